@@ -1,0 +1,56 @@
+#include "shell/main_menu.h"
+
+#include "input/input_field.h"
+#include "shell/program_exit.h"
+#include "shell/screen_furniture.h"
+
+namespace netmeridian {
+
+int MenuChoiceValue(const std::string& answer) {
+  if (answer.size() == 1 && answer[0] >= '0' && answer[0] <= '9') return answer[0] - '0';
+  return 0;
+}
+
+void WaitForKey(Console& console) { console.NextKey(); }
+
+void PressAnyKeyPrompt(Console& console) {
+  console.Locate(23, 20);
+  console.PrintText("[ Press A Key To Continue ]");
+  WaitForKey(console);
+  console.Locate(23, 20);
+  console.PrintLine(std::string(27, ' '));
+}
+
+void ShowThankYouScreen(Console& console) {
+  console.ClearScreen();
+  DrawBanner(console);
+  console.Locate(19, 15);
+  console.SetColor(31, 1);
+  console.PrintLine("Thank You For Investigating Netmeridian");
+  console.SetColor(7, 1);
+  throw ProgramExit{kExitNormal, {}};
+}
+
+void RunMainMenu(Session& session) {
+  Console& console = session.console;
+  console.SetColor(7, 1);
+  console.ClearScreen();
+  DrawBanner(console);
+  PressAnyKeyPrompt(console);
+
+  for (;;) {
+    console.ClearScreen();
+    DrawMenuFrame(console);
+    console.Locate(13, 48);
+    const int menuChoice = MenuChoiceValue(AskField(console, "9"));
+    switch (menuChoice) {
+      case 7:
+        ShowThankYouScreen(console);
+      default:
+        PressAnyKeyPrompt(console);
+        break;
+    }
+  }
+}
+
+}  // namespace netmeridian

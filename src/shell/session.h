@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+#include "shell/console.h"
+#include "shell/printer.h"
+#include "signup/applicant_record.h"
+
+namespace netmeridian {
+
+// The services and data of one program run, passed to every screen that
+// needs more than the console.
+struct Session {
+  Console& console;
+  Printer& printer;
+  ApplicantRecord record{};
+  // Opened by this plain name, so it is looked for in the current folder.
+  std::string phoneListPath = "fonelist.txt";
+};
+
+}  // namespace netmeridian

@@ -1,0 +1,16 @@
+#include "support/session_fixture.h"
+
+#include <stdexcept>
+
+namespace netmeridian::testing {
+
+int SessionFixture::RunUntilExit(const std::function<void(Session&)>& body) {
+  try {
+    body(session);
+  } catch (const ProgramExit& exit) {
+    return exit.status;
+  }
+  throw std::logic_error("the dialogue returned instead of ending the program");
+}
+
+}  // namespace netmeridian::testing
