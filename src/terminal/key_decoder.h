@@ -1,0 +1,44 @@
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "shell/console.h"
+
+namespace netmeridian {
+
+// Turns the bytes a terminal sends into the keys the program reads: an
+// ordinary key is one code page 437 character, an extended key is code 0
+// and the PC scan code; Ctrl+C is the Break request. No I/O: the caller
+// feeds the bytes it read and says when the escape timeout has passed.
+class KeyDecoder {
+ public:
+  // `eraseCharacter` is the terminal's VERASE (usually 127): that byte is
+  // the Backspace key (code 8) and the other of 8 and 127 gives 127.
+  // `utf8`: multi-byte input is UTF-8 and is mapped to code page 437.
+  explicit KeyDecoder(unsigned char eraseCharacter = 127, bool utf8 = true);
+
+  void Feed(std::string_view bytes);
+  // No byte came for the escape timeout: a lone Escape becomes the Escape
+  // key, an incomplete sequence is dropped.
+  void TimeoutExpired();
+  // True while bytes wait that may still become a sequence; the caller then
+  // waits at most the escape timeout for more.
+  bool HasPartialSequence() const;
+
+  // The next decoded event, in typing order.
+  std::optional<KeyEvent> Next();
+  void Clear();
+
+ private:
+  void Decode(bool timedOut);
+
+  unsigned char eraseCharacter_;
+  bool utf8_;
+  std::string pending_;
+  std::deque<KeyEvent> events_;
+};
+
+}  // namespace netmeridian
