@@ -82,6 +82,7 @@ std::string Console::ReadKey() {
 }
 
 std::string Console::NextKey() {
+  WaitingForKey();
   for (;;) {
     std::string key = ReadKey();
     if (!key.empty()) return key;

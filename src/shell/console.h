@@ -83,7 +83,8 @@ class Console {
   std::string ReadLine(std::string_view prompt);
 
   // The one wait loop of the program: ReadKey until a key comes, sleeping in
-  // the kernel (never spinning) while none is waiting.
+  // the kernel (never spinning) while none is waiting. Every key wait of the
+  // program goes through here, so the screen is shown at each of them.
   std::string NextKey();
 
   const ScreenModel& Screen() const { return screen_; }
@@ -95,6 +96,9 @@ class Console {
   virtual void Present() {}
 
  protected:
+  // Called once at the start of every key wait, before any key is taken,
+  // with the screen as the user should see it while waiting.
+  virtual void WaitingForKey() { Present(); }
   // Next waiting key or Break, without waiting.
   virtual std::optional<KeyEvent> PollKey() = 0;
   // Blocks until PollKey may have something. May end the program (end of

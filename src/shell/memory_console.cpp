@@ -28,9 +28,12 @@ std::optional<KeyEvent> MemoryConsole::PollKey() {
   return event;
 }
 
-void MemoryConsole::AwaitInput() {
+void MemoryConsole::WaitingForKey() {
   ++waits_;
   if (onWait) onWait(Screen());
+}
+
+void MemoryConsole::AwaitInput() {
   if (script_.empty()) {
     std::string rows;
     for (int row = 1; row <= ScreenModel::kRows; ++row) rows += "|" + Screen().RowText(row) + "|\n";

@@ -33,11 +33,12 @@ class MemoryConsole : public Console {
   int Beeps() const { return beeps_; }
   int Waits() const { return waits_; }
 
-  // Called each time the program waits for input, with the screen as it is
-  // then (a terminal would show exactly this).
+  // Called at every key wait of the program, before the key is taken, with
+  // the screen as it is then (a terminal would show exactly this).
   std::function<void(const ScreenModel&)> onWait;
 
  protected:
+  void WaitingForKey() override;
   std::optional<KeyEvent> PollKey() override;
   void AwaitInput() override;
   void DiscardPendingKeys() override;
