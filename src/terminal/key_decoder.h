@@ -16,7 +16,8 @@ namespace netmeridian {
 class KeyDecoder {
  public:
   // `eraseCharacter` is the terminal's VERASE (usually 127): that byte is
-  // the Backspace key (code 8) and the other of 8 and 127 gives 127.
+  // the Backspace key (code 8) and the other of 8 and 127 gives 127. Any
+  // value but 8 counts as 127.
   // `utf8`: multi-byte input is UTF-8 and is mapped to code page 437.
   explicit KeyDecoder(unsigned char eraseCharacter = 127, bool utf8 = true);
 
@@ -34,10 +35,16 @@ class KeyDecoder {
 
  private:
   void Decode(bool timedOut);
+  void PushByte(unsigned char byte);
+  void PushTyped(char32_t codePoint);
 
   unsigned char eraseCharacter_;
   bool utf8_;
+  // Only bytes of a sequence or character still unfinished wait here;
+  // everything complete is decoded at once.
   std::string pending_;
+  // The rest of an over-long sequence is being skipped.
+  bool skipping_ = false;
   std::deque<KeyEvent> events_;
 };
 

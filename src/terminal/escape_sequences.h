@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace netmeridian {
+
+// The longest escape sequence kept while waiting for its end. A longer one
+// is garbage (or a report nobody asked for): its bytes are dropped and the
+// rest of it is skipped, so memory stays bounded.
+inline constexpr std::size_t kMaxSequenceLength = 64;
+
+struct EscapeParse {
+  enum class Status {
+    kIncomplete,  // could still become a sequence: wait for more bytes
+    kDone,        // `length` bytes are used up
+  };
+  Status status = Status::kIncomplete;
+  std::size_t length = 0;
+  // The key text the bytes stand for; empty for a sequence that is no key
+  // of this program (paste markers, reports, mouse, keypad) or is broken.
+  std::optional<std::string> key;
+  // The sequence ran past kMaxSequenceLength: its remaining parameter bytes
+  // and its final byte are still to come and must be skipped.
+  bool skipRest = false;
+};
+
+// Reads the escape sequence at the front of `bytes` (bytes[0] is ESC).
+// A broken sequence stops before the byte that broke it, which is then
+// decoded as a key of its own: a control key typed in the middle of a
+// sequence still counts. `utf8` tells how an Alt-modified byte of 128 or
+// more is to be measured.
+EscapeParse ParseEscapeSequence(std::string_view bytes, bool utf8);
+
+}  // namespace netmeridian
