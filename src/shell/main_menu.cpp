@@ -1,5 +1,7 @@
 #include "shell/main_menu.h"
 
+#include "info/area_code_lookup.h"
+#include "info/information_screens.h"
 #include "input/input_field.h"
 #include "shell/program_exit.h"
 #include "shell/screen_furniture.h"
@@ -44,6 +46,31 @@ void RunMainMenu(Session& session) {
     console.Locate(13, 48);
     const int menuChoice = MenuChoiceValue(AskField(console, "9"));
     switch (menuChoice) {
+      case 1:
+        console.ClearScreen();
+        ShowServiceDescription(console);
+        PressAnyKeyPrompt(console);
+        break;
+      case 2:
+        console.ClearScreen();
+        ShowConnectedBoards(console);
+        PressAnyKeyPrompt(console);
+        break;
+      case 3:
+        console.ClearScreen();
+        ShowOutdialCities(console);
+        PressAnyKeyPrompt(console);
+        break;
+      case 4:
+        console.ClearScreen();
+        ShowCustomerServiceHours(console);
+        PressAnyKeyPrompt(console);
+        break;
+      case 5:
+        // The lookup runs its own loop until "999"; the menu follows at once.
+        console.ClearScreen();
+        LookUpAreaCode(session);
+        break;
       case 7:
         ShowThankYouScreen(console);
       default:

@@ -91,7 +91,8 @@ const std::vector<EditCase> kEditCases = {
     // Typing in overwrite mode, position tests.
     {"digit typed stays under cursor", "9", "", Typed("3"), "3", 1, "3"},
     {"letter refused by digit", "9", "", Typed("a"), " ", 1, ""},
-    {"blank and hyphen pass a 9", "99", "", Typed("-"), "- ", 2, "-"},
+    {"hyphen passes a 9", "99", "", Typed("-"), "- ", 2, "-"},
+    {"blank passes a 9", "99", "", Typed(" "), "  ", 2, ""},
     {"digit 5 refuses 6", "5", "", Typed("6"), " ", 1, ""},
     {"digit 5 takes 5", "5", "", Typed("5"), "5", 1, "5"},
     {"yes/no shows Y/N and a blank", "Y/N*", "", {}, "Y/N ", 4, ""},
@@ -112,6 +113,8 @@ const std::vector<EditCase> kEditCases = {
     {"rejected first key keeps start data", kFiveLetters, "ABC", Typed("1X"), "XBC  ", 2, "XBC"},
     {"right first keeps start data", kFiveLetters, "ABC", {kRight, Key('X')}, "AXC  ", 3, "AXC"},
     {"start data shown", kFiveLetters, "ABC", {}, "ABC  ", 1, "ABC"},
+    {"insert as first key keeps start data", kFiveLetters, "ABC", {kInsert, kInsert, Key('X')},
+     "XBC  ", 2, "XBC"},
     // Backspace and 127.
     {"backspace after typing moves onto last char", kFiveLetters, "",
      Join({Typed("ABC"), {kBackspace}}), "ABC  ", 3, "ABC"},
@@ -130,6 +133,8 @@ const std::vector<EditCase> kEditCases = {
     {"insert in the middle", kFiveLetters, "AB", {kRight, kInsert, Key('X')}, "AXB  ", 3, "AXB"},
     {"insert closes leading blanks", kFiveLetters, "  AB", {kInsert, kEnd, kLeft, Key('C')},
      "ACB  ", 5, "ACB"},
+    {"insert moves data across literals", kPhone, "1234567890", {kRight, kRight, kInsert, Key('5')},
+     "(125) 345-6789", 7, "1253456789"},
     {"insert on last position beeps", kFiveLetters, "ABCD", {kInsert, kEnd, Key('X')}, "ABCD ",
      5, "ABCD", 1},
     // Cursor keys.
@@ -217,6 +222,29 @@ TEST(InputField, ColoursWhileEditingAndAfter) {
   EXPECT_EQ(Text(outcome.screenAfter, kRow, kColumn, 4), "Y/N ");
   // The cell just outside the field is untouched.
   EXPECT_EQ(testing::Colours(outcome.screenBeforeEnd.At(kRow, kColumn + 4)), "7/1");
+}
+
+TEST(InputField, FieldIsRedrawnWholeInEditColoursAfterEveryKey) {
+  // Typing, Ctrl+E and a cursor key: each wait shows the whole field in
+  // 1 on 7, with what the keys left in it.
+  MemoryConsole console;
+  console.SetColor(7, 1);
+  console.ClearScreen();
+  std::vector<ScreenModel> waits;
+  console.onWait = [&](const ScreenModel& screen) { waits.push_back(screen); };
+  console.Type("12").Press(Key(5)).Type("3").PressExtended(keys::kScanHome).Press(Key(13));
+  console.Locate(kRow, kColumn);
+  EXPECT_EQ(AskField(console, kPhone), "3");
+  const std::vector<std::string> shown = {"(   )    -    ", "(1  )    -    ", "(12 )    -    ",
+                                          "(   )    -    ", "(3  )    -    ", "(3  )    -    "};
+  ASSERT_EQ(waits.size(), shown.size());
+  for (std::size_t index = 0; index < waits.size(); ++index) {
+    SCOPED_TRACE(index);
+    EXPECT_EQ(Text(waits[index], kRow, kColumn, 14), shown[index]);
+    for (int column = kColumn; column < kColumn + 14; ++column) {
+      EXPECT_EQ(testing::Colours(waits[index].At(kRow, column)), "1/7") << column;
+    }
+  }
 }
 
 TEST(InputField, LeavesNormalColoursAndHiddenCursorAfterTheField) {

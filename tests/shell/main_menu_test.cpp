@@ -104,6 +104,51 @@ TEST(MainMenu, BreakAtTheMenuEndsWithStatus130) {
   EXPECT_EQ(Text(run.Screen(), 13, 48, 7), "*Break*");
 }
 
+TEST(MainMenu, ChoicesOneToFourShowTheirScreenAboveThePrompt) {
+  struct Choice {
+    char key;
+    int row;
+    std::string text;
+  };
+  const std::vector<Choice> choices = {
+      {'1', 2, "Netmeridian provides a way for you to connect with the most popular"},
+      {'2', 2, "The Following Bulletin Board Systems are directly connected to Netmeridian"},
+      {'3', 2, "The Following Cities have Netmeridian Outdial Capability"},
+      {'4', 2, "The Netmeridian Customer Service Department is open from 8AM until 10PM,"},
+  };
+  for (const Choice& choice : choices) {
+    SCOPED_TRACE(choice.key);
+    SessionFixture run;
+    Recorder recorder;
+    recorder.Attach(run.console);
+    run.console.Type("x").Type(std::string(1, choice.key) + "\r").Type("k7\r");
+    EXPECT_EQ(run.RunUntilExit(RunMainMenu), 0);
+    // Waits: start, the digit, its Enter, the prompt over the screen, ...
+    ASSERT_GE(recorder.waits.size(), 4u);
+    const ScreenModel& shown = recorder.waits[3];
+    EXPECT_EQ(RowTrimmed(shown, choice.row), choice.text);
+    EXPECT_EQ(Text(shown, 23, 20, 27), kPrompt);
+    EXPECT_FALSE(ShowsMenu(shown));
+    EXPECT_TRUE(ShowsMenu(recorder.waits[4]));
+  }
+}
+
+TEST(MainMenu, ChoiceFiveReturnsToTheMenuWithoutAPrompt) {
+  SessionFixture run;
+  run.session.phoneListPath = "/nonexistent/fonelist.txt";  // "999" never opens it
+  Recorder recorder;
+  recorder.Attach(run.console);
+  run.console.Type("x5\r999\r7\r");
+  EXPECT_EQ(run.RunUntilExit(RunMainMenu), 0);
+  // Waits: start, "5", Enter, the three digits and Enter of the code, then
+  // the menu again.
+  ASSERT_GE(recorder.waits.size(), 8u);
+  EXPECT_EQ(RowTrimmed(recorder.waits[3], 7), "Enter area code to display  (999 to quit) :");
+  const ScreenModel& menu = recorder.waits[7];
+  EXPECT_TRUE(ShowsMenu(menu));
+  EXPECT_EQ(RowTrimmed(menu, 23), "");
+}
+
 TEST(MenuChoiceValue, DigitsAndEverythingElse) {
   EXPECT_EQ(MenuChoiceValue("7"), 7);
   EXPECT_EQ(MenuChoiceValue("0"), 0);
