@@ -18,6 +18,8 @@ struct ProgramExit {
 inline constexpr int kExitNormal = 0;
 inline constexpr int kExitFailure = 1;       // printer or phone list error
 inline constexpr int kExitUsage = 2;         // terminal unsuitable, bad argument
+inline constexpr int kExitHangUp = 129;      // SIGHUP, end of input, terminal closed
 inline constexpr int kExitBreak = 130;       // Ctrl+Break / SIGINT
+inline constexpr int kExitTerminated = 143;  // SIGTERM
 
 }  // namespace netmeridian

@@ -1,0 +1,53 @@
+# Installation and the Debian package: the program in bin/, the sample
+# phone list in share/netmeridian/ and the manual page in share/man/man1/.
+# The program reads fonelist.txt from the folder it is started in; the
+# installed copy is a sample to start from or to copy.
+include(GNUInstallDirs)
+
+# Debian keeps manual pages compressed, with no time stamp in the gzip
+# header so that two builds give the same package.
+find_program(NETMERIDIAN_GZIP gzip REQUIRED)
+set(NETMERIDIAN_MANUAL_SOURCE ${PROJECT_SOURCE_DIR}/doc/netmeridian.1)
+set(NETMERIDIAN_MANUAL ${PROJECT_BINARY_DIR}/netmeridian.1.gz)
+add_custom_command(
+  OUTPUT ${NETMERIDIAN_MANUAL}
+  COMMAND ${NETMERIDIAN_GZIP} -9 -n -c ${NETMERIDIAN_MANUAL_SOURCE} > ${NETMERIDIAN_MANUAL}
+  DEPENDS ${NETMERIDIAN_MANUAL_SOURCE}
+  COMMENT "Compressing the manual page"
+  VERBATIM)
+add_custom_target(netmeridian_manual ALL DEPENDS ${NETMERIDIAN_MANUAL})
+
+install(TARGETS netmeridian RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/fonelist.txt DESTINATION ${CMAKE_INSTALL_DATADIR}/netmeridian)
+install(FILES ${NETMERIDIAN_MANUAL} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME netmeridian)
+set(CPACK_PACKAGE_VENDOR "Netmeridian Communications Incorporated")
+set(CPACK_PACKAGE_CONTACT "Netmeridian maintainers <maintainers@netmeridian.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "full-screen signup console of the Netmeridian network")
+# The summary above is the description's first line; this is the rest.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+  "An 80x25 colour text-mode program for a person considering an account
+with the Netmeridian dial-up network: it presents the service, lists the
+outdial numbers of a phone list for an area code, and signs the caller up,
+printing the membership application, its service agreement and a
+keep-this-form sheet to a printer device, a print command or a PDF file.")
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The library dependencies come from dpkg-shlibdeps; the PDF printer needs
+# the monospace font that it asks fontconfig for.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups-client")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
+
+if(NETMERIDIAN_TESTS)
+  add_test(NAME install_and_debian_package
+    COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/check_package.sh
+            ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR})
+  set_tests_properties(install_and_debian_package PROPERTIES TIMEOUT 120 LABELS install)
+endif()

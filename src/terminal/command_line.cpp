@@ -1,0 +1,64 @@
+#include "terminal/command_line.h"
+
+#include <string_view>
+
+namespace netmeridian {
+
+namespace {
+
+constexpr std::string_view kVersion = "netmeridian 1.0.0\n";
+
+constexpr std::string_view kUsage =
+    "Usage: netmeridian [--help | --version]\n"
+    "\n"
+    "The Netmeridian console: the service and its price plans, the connected\n"
+    "bulletin boards, the outdial area-code lookup and the membership signup,\n"
+    "on a colour terminal of at least 80x25. The signup prints the membership\n"
+    "application and the keep-this-form sheet.\n"
+    "\n"
+    "Keys:\n"
+    "  Ctrl+C      Ctrl+Break: ends the program from any screen\n"
+    "  Backspace   blanks the character under the cursor and moves left\n"
+    "  Insert      switches between overwrite (thin cursor) and insert (block)\n"
+    "  Escape      brings back the field's starting text\n"
+    "  Ctrl+E      clears the field\n"
+    "  Ctrl+Z      suspends the program; it comes back with the shell's fg\n"
+    "\n"
+    "Files and environment:\n"
+    "  fonelist.txt         the outdial phone list, read from the current folder\n"
+    "  NETMERIDIAN_PRINTER  the printer device or file the forms are printed to;\n"
+    "                       printer.txt in the current folder when not set\n"
+    "\n"
+    "Exit status:\n"
+    "  0    normal end\n"
+    "  1    printer or phone list error\n"
+    "  2    unsuitable terminal or bad argument\n"
+    "  129  hang-up, end of input or terminal closed\n"
+    "  130  Ctrl+Break (Ctrl+C) or SIGINT\n"
+    "  143  SIGTERM\n";
+
+}  // namespace
+
+CommandLineRequest ParseCommandLine(int argumentCount, const char* const* arguments) {
+  using Action = CommandLineRequest::Action;
+  if (argumentCount < 2) return {Action::kRun, {}};
+  const std::string_view first = arguments[1];
+  const auto reject = [](std::string_view argument) {
+    // Shown as typed, except that control characters cannot act on the
+    // terminal the message goes to.
+    std::string shown(argument);
+    for (char& character : shown) {
+      const auto code = static_cast<unsigned char>(character);
+      if (code < 32 || code == 127) character = '?';
+    }
+    return CommandLineRequest{Action::kReject, "netmeridian: unknown argument '" + shown +
+                                                   "'; see netmeridian --help\n"};
+  };
+  // Anything else, or anything after --help or --version, is refused.
+  if (first != "--help" && first != "-h" && first != "--version") return reject(first);
+  if (argumentCount > 2) return reject(arguments[2]);
+  if (first == "--version") return {Action::kShowVersion, std::string(kVersion)};
+  return {Action::kShowHelp, std::string(kUsage)};
+}
+
+}  // namespace netmeridian

@@ -1,0 +1,233 @@
+#include "terminal/pdf_printer_port.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "shell/program_exit.h"
+#include "terminal/cp437.h"
+#include "terminal/device_printer_port.h"
+
+namespace netmeridian {
+
+namespace {
+
+// The baseline sits this far below the top of its 12-point line, which
+// leaves room for descenders above the next line's capitals.
+constexpr double kBaselineOffset = 9.5;
+
+std::string TemporaryPathFor(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  return folder + "." + name + ".XXXXXX";
+}
+
+bool StartsUtf8Character(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
+
+}  // namespace
+
+PdfPrinterPort::PdfPrinterPort(std::string path) : path_(std::move(path)) {
+  struct stat existing {};
+  if (::lstat(path_.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {
+    throw ProgramExit{kExitFailure, PrinterErrorMessage(EISDIR, path_)};
+  }
+  // mkostemp creates the file with mode 0600.
+  temporaryPath_ = TemporaryPathFor(path_);
+  descriptor_ = ::mkostemp(temporaryPath_.data(), O_CLOEXEC);
+  if (descriptor_ < 0) throw ProgramExit{kExitFailure, PrinterErrorMessage(errno, path_)};
+
+  surface_ = cairo_pdf_surface_create_for_stream(
+      [](void* port, const unsigned char* data, unsigned int length) {
+        return static_cast<cairo_status_t>(WriteToFile(port, data, length));
+      },
+      this, kPageWidth, kPageHeight);
+  cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_TITLE, "Netmeridian printout");
+  cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, "netmeridian");
+  context_ = cairo_create(surface_);
+  cairo_select_font_face(context_, kFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(context_, kFontSize);
+  cairo_set_source_rgb(context_, 0, 0, 0);
+  font_ = cairo_get_scaled_font(context_);
+  const cairo_status_t status = cairo_status(context_);
+  if (status != CAIRO_STATUS_SUCCESS) {
+    const std::string message = CairoFailure(status);
+    Discard();
+    throw ProgramExit{kExitFailure, message};
+  }
+}
+
+PdfPrinterPort::~PdfPrinterPort() {
+  if (finished_) return;
+  // Reporting is impossible here; the document is still completed.
+  finished_ = true;
+  if (!Finish().empty()) Discard();
+}
+
+void PdfPrinterPort::Send(std::string_view bytes) {
+  if (finished_ || bytes.empty()) return;
+  printed_ = true;
+  for (const char byte : bytes) {
+    const auto code = static_cast<unsigned char>(byte);
+    if (code == '\f') {
+      FlushRun();
+      EndPage();
+    } else if (code == '\r') {
+      FlushRun();
+      column_ = 0;
+    } else if (code == '\n') {
+      FlushRun();
+      if (++line_ == kLinesPerPage) EndPage();
+    } else if (code >= 32 && code != 127) {
+      if (run_.empty()) {
+        runLine_ = line_;
+        runColumn_ = column_;
+      }
+      run_ += cp437::ToUtf8(code);
+      ++column_;
+    }
+    // Every other control character takes no room on the paper.
+  }
+  CheckCairo();
+}
+
+void PdfPrinterPort::Close() {
+  if (finished_) return;
+  finished_ = true;
+  std::string failure = Finish();
+  if (failure.empty()) return;
+  Discard();
+  throw ProgramExit{kExitFailure, std::move(failure)};
+}
+
+// Draws the pending run, each character at its own column, so the pitch is
+// exactly 10 per inch whatever the font's own advance width.
+void PdfPrinterPort::FlushRun() {
+  if (run_.empty()) return;
+  const double baseline = runLine_ * kLinePitch + kBaselineOffset;
+  cairo_glyph_t* glyphs = nullptr;
+  int glyphCount = 0;
+  cairo_text_cluster_t* clusters = nullptr;
+  int clusterCount = 0;
+  cairo_text_cluster_flags_t flags{};
+  const cairo_status_t status = cairo_scaled_font_text_to_glyphs(
+      font_, 0, baseline, run_.data(), static_cast<int>(run_.size()), &glyphs, &glyphCount,
+      &clusters, &clusterCount, &flags);
+  if (status == CAIRO_STATUS_SUCCESS) {
+    int glyph = 0;
+    std::size_t byte = 0;
+    int column = runColumn_;
+    for (int cluster = 0; cluster < clusterCount; ++cluster) {
+      for (int index = 0; index < clusters[cluster].num_glyphs; ++index, ++glyph) {
+        glyphs[glyph].x = kLeftMargin + column * kColumnPitch;
+        glyphs[glyph].y = baseline;
+      }
+      for (int index = 0; index < clusters[cluster].num_bytes; ++index, ++byte) {
+        if (StartsUtf8Character(run_[byte])) ++column;
+      }
+    }
+    cairo_show_text_glyphs(context_, run_.data(), static_cast<int>(run_.size()), glyphs, glyphCount,
+                           clusters, clusterCount, flags);
+  }
+  cairo_glyph_free(glyphs);
+  cairo_text_cluster_free(clusters);
+  run_.clear();
+}
+
+void PdfPrinterPort::EndPage() {
+  cairo_show_page(context_);
+  line_ = 0;
+}
+
+void PdfPrinterPort::CheckCairo() {
+  const cairo_status_t status = cairo_status(context_);
+  if (status == CAIRO_STATUS_SUCCESS && writeError_ == 0) return;
+  Fail(status == CAIRO_STATUS_SUCCESS ? CairoFailure(CAIRO_STATUS_WRITE_ERROR)
+                                      : CairoFailure(status));
+}
+
+std::string PdfPrinterPort::Finish() {
+  if (!printed_) {
+    Discard();
+    return "";
+  }
+  FlushRun();
+  cairo_destroy(context_);
+  context_ = nullptr;
+  cairo_surface_finish(surface_);
+  const cairo_status_t status = cairo_surface_status(surface_);
+  cairo_surface_destroy(surface_);
+  surface_ = nullptr;
+  if (status != CAIRO_STATUS_SUCCESS || writeError_ != 0) {
+    return CairoFailure(status == CAIRO_STATUS_SUCCESS ? CAIRO_STATUS_WRITE_ERROR : status);
+  }
+  if (::fsync(descriptor_) != 0) return PrinterErrorMessage(errno, path_);
+  const int descriptor = descriptor_;
+  descriptor_ = -1;
+  if (::close(descriptor) != 0) return PrinterErrorMessage(errno, path_);
+  if (::rename(temporaryPath_.c_str(), path_.c_str()) != 0) {
+    return PrinterErrorMessage(errno, path_);
+  }
+  temporaryPath_.clear();
+  return "";
+}
+
+void PdfPrinterPort::Fail(std::string message) {
+  finished_ = true;
+  Discard();
+  throw ProgramExit{kExitFailure, std::move(message)};
+}
+
+// Drops the document: no file is left, under either name.
+void PdfPrinterPort::Discard() {
+  if (context_ != nullptr) cairo_destroy(context_);
+  context_ = nullptr;
+  // Destroying the surface still writes the document out; the file it goes
+  // to is removed below.
+  if (surface_ != nullptr) cairo_surface_destroy(surface_);
+  surface_ = nullptr;
+  if (descriptor_ >= 0) ::close(descriptor_);
+  descriptor_ = -1;
+  if (!temporaryPath_.empty()) ::unlink(temporaryPath_.c_str());
+  temporaryPath_.clear();
+}
+
+std::string PdfPrinterPort::CairoFailure(int status) const {
+  if (status == CAIRO_STATUS_WRITE_ERROR && writeError_ != 0) {
+    return PrinterErrorMessage(writeError_, path_);
+  }
+  return "Device fault (printer " + path_ + ": " +
+         cairo_status_to_string(static_cast<cairo_status_t>(status)) + ")";
+}
+
+int PdfPrinterPort::WriteToFile(void* port, const unsigned char* data, unsigned int length) {
+  auto& self = *static_cast<PdfPrinterPort*>(port);
+  if (self.writeError_ != 0 || self.descriptor_ < 0) return CAIRO_STATUS_WRITE_ERROR;
+  while (length > 0) {
+    const ssize_t written = ::write(self.descriptor_, data, length);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      self.writeError_ = errno;
+      return CAIRO_STATUS_WRITE_ERROR;
+    }
+    data += written;
+    length -= static_cast<unsigned int>(written);
+  }
+  return CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace netmeridian
+
+#ifdef __SANITIZE_ADDRESS__
+// Fontconfig, which cairo asks for the font, keeps allocations for the life
+// of the process that LeakSanitizer would otherwise report at every exit of
+// a sanitized build that printed a PDF. The list of suppressions used is
+// not printed either: it would follow the program's own last message.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+#endif

@@ -1,0 +1,242 @@
+#include "terminal/pipe_printer_port.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "shell/program_exit.h"
+#include "terminal/device_printer_port.h"
+
+extern char** environ;
+
+namespace netmeridian {
+
+namespace {
+
+constexpr int kShellCannotExecute = 126;
+constexpr int kShellNotFound = 127;
+// How much of the end of the command's standard error is looked at, and
+// how much of its last line a message quotes.
+constexpr off_t kErrorTail = 4096;
+constexpr std::size_t kQuotedLength = 200;
+
+std::string Message(std::string_view name, std::string_view destination, std::string_view detail,
+                    std::string_view commandSaid) {
+  std::string message = std::string(name) + " (printer " + std::string(destination) + ": ";
+  message += detail;
+  if (!commandSaid.empty()) message += ": " + std::string(commandSaid);
+  return message + ")";
+}
+
+bool IsBlank(std::string_view line) {
+  return std::all_of(line.begin(), line.end(),
+                     [](char c) { return c == ' ' || c == '\t' || c == '\r'; });
+}
+
+// Writes all of `bytes` to the pipe with SIGPIPE held back for this thread,
+// so a command that stopped reading gives EPIPE instead of killing the
+// program with the terminal in raw mode. A SIGPIPE raised here is taken
+// back before the mask is restored. Returns 0 or the errno of the failure.
+int WriteToPipe(int descriptor, std::string_view bytes) {
+  sigset_t pipeSignal;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  sigset_t pending;
+  sigpending(&pending);
+  const bool alreadyPending = sigismember(&pending, SIGPIPE) == 1;
+  sigset_t previous;
+  pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+  int error = 0;
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      break;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  if (error == EPIPE && !alreadyPending) {
+    const timespec now{};
+    while (sigtimedwait(&pipeSignal, nullptr, &now) < 0 && errno == EINTR) {
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return error;
+}
+
+}  // namespace
+
+std::string PrintCommandFailure(std::string_view destination, int waitStatus, int writeError,
+                                std::string_view commandSaid) {
+  if (WIFEXITED(waitStatus)) {
+    const int status = WEXITSTATUS(waitStatus);
+    if (status == kShellCannotExecute || status == kShellNotFound) {
+      return Message("Device unavailable", destination,
+                     "the command could not be started, exit status " + std::to_string(status),
+                     commandSaid);
+    }
+    if (status != 0) {
+      return Message("Device fault", destination,
+                     "the command failed with exit status " + std::to_string(status), commandSaid);
+    }
+    if (writeError == EPIPE) {
+      return Message("Device fault", destination,
+                     std::string(std::strerror(EPIPE)) +
+                         ", the command ended with exit status 0 before it had read the whole "
+                         "printout",
+                     commandSaid);
+    }
+    if (writeError != 0) return PrinterErrorMessage(writeError, destination);
+    return "";
+  }
+  if (WIFSIGNALED(waitStatus)) {
+    const int signalNumber = WTERMSIG(waitStatus);
+    return Message("Device fault", destination,
+                   "the command was ended by signal " + std::to_string(signalNumber) + " (" +
+                       strsignal(signalNumber) + ")",
+                   commandSaid);
+  }
+  return Message("Device fault", destination, "the command ended in an unknown way", commandSaid);
+}
+
+PipePrinterPort::PipePrinterPort(std::string command)
+    : command_(std::move(command)), destination_("|" + command_) {
+  if (IsBlank(command_)) {
+    throw ProgramExit{kExitFailure,
+                      Message("Device unavailable", destination_, "no command is given", "")};
+  }
+}
+
+PipePrinterPort::~PipePrinterPort() {
+  if (!finished_ && child_ >= 0) Finish(0);
+  if (errors_ >= 0) ::close(errors_);
+}
+
+void PipePrinterPort::Start() {
+  int pipeEnds[2];
+  if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
+    finished_ = true;
+    throw ProgramExit{kExitFailure, PrinterErrorMessage(errno, destination_)};
+  }
+  errors_ = ::memfd_create("netmeridian-print-command-errors", MFD_CLOEXEC);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], STDIN_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  if (errors_ >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, errors_, STDERR_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  }
+
+  // The program ignores SIGPIPE for itself; the command must get the usual
+  // dispositions and an empty signal mask.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (int signalNumber : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP}) {
+    sigaddset(&defaults, signalNumber);
+  }
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+
+  char shellName[] = "sh";
+  char option[] = "-c";
+  char* arguments[] = {shellName, option, command_.data(), nullptr};
+  pid_t child = -1;
+  const int error = posix_spawn(&child, "/bin/sh", &actions, &attributes, arguments, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  ::close(pipeEnds[0]);
+  if (error != 0) {
+    ::close(pipeEnds[1]);
+    finished_ = true;
+    throw ProgramExit{
+        kExitFailure,
+        Message("Device unavailable", destination_,
+                std::string("the command could not be started: ") + std::strerror(error), "")};
+  }
+  child_ = child;
+  input_ = pipeEnds[1];
+}
+
+void PipePrinterPort::Send(std::string_view bytes) {
+  if (finished_ || bytes.empty()) return;
+  if (child_ < 0) Start();
+  const int error = WriteToPipe(input_, bytes);
+  if (error == 0) return;
+  throw ProgramExit{kExitFailure, Finish(error)};
+}
+
+void PipePrinterPort::Close() {
+  if (finished_ || child_ < 0) {
+    finished_ = true;
+    return;
+  }
+  std::string failure = Finish(0);
+  if (!failure.empty()) throw ProgramExit{kExitFailure, std::move(failure)};
+}
+
+std::string PipePrinterPort::Finish(int writeError) {
+  finished_ = true;
+  ::close(input_);
+  input_ = -1;
+  int waitStatus = 0;
+  while (::waitpid(child_, &waitStatus, 0) < 0) {
+    if (errno != EINTR) {
+      const int error = errno;
+      child_ = -1;
+      return PrinterErrorMessage(error, destination_);
+    }
+  }
+  child_ = -1;
+  return PrintCommandFailure(destination_, waitStatus, writeError, LastErrorLine());
+}
+
+// The last line that is not blank in the end of the command's standard
+// error, control characters made spaces, cut to a message's length.
+std::string PipePrinterPort::LastErrorLine() const {
+  if (errors_ < 0) return "";
+  struct stat status {};
+  if (::fstat(errors_, &status) != 0 || status.st_size == 0) return "";
+  const off_t start = std::max<off_t>(0, status.st_size - kErrorTail);
+  std::string tail(static_cast<std::size_t>(status.st_size - start), '\0');
+  const ssize_t got = ::pread(errors_, tail.data(), tail.size(), start);
+  if (got <= 0) return "";
+  tail.resize(static_cast<std::size_t>(got));
+  std::string_view rest = tail;
+  while (!rest.empty()) {
+    const std::size_t lineStart = rest.find_last_of('\n', rest.size() - 1);
+    const std::string_view line =
+        lineStart == std::string_view::npos ? rest : rest.substr(lineStart + 1);
+    if (!IsBlank(line)) {
+      std::string quoted(line.substr(0, kQuotedLength));
+      for (char& character : quoted) {
+        if (static_cast<unsigned char>(character) < 32 || character == 127) character = ' ';
+      }
+      return quoted;
+    }
+    if (lineStart == std::string_view::npos) break;
+    rest = rest.substr(0, lineStart);
+  }
+  return "";
+}
+
+}  // namespace netmeridian

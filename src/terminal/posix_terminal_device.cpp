@@ -1,0 +1,176 @@
+#include "terminal/posix_terminal_device.h"
+
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "shell/program_exit.h"
+#include "terminal/signals.h"
+
+namespace netmeridian {
+
+PosixTerminalDevice::PosixTerminalDevice(int inputDescriptor, int outputDescriptor)
+    : input_(inputDescriptor), output_(outputDescriptor) {}
+
+PosixTerminalDevice::~PosixTerminalDevice() { Close(); }
+
+bool PosixTerminalDevice::InputIsTerminal() { return ::isatty(input_) == 1; }
+
+bool PosixTerminalDevice::OutputIsTerminal() { return ::isatty(output_) == 1; }
+
+std::optional<std::string> PosixTerminalDevice::TerminalName() {
+  const char* name = std::getenv("TERM");
+  if (name == nullptr) return std::nullopt;
+  return std::string(name);
+}
+
+bool PosixTerminalDevice::LocaleIsUtf8() {
+  // The user's locale decides only how glyphs are sent. The program itself
+  // keeps the "C" rules: its texts are code page 437 bytes, not locale text.
+  const char* current = std::setlocale(LC_ALL, nullptr);
+  const std::string before = current != nullptr ? current : "C";
+  bool utf8 = false;
+  if (std::setlocale(LC_ALL, "") != nullptr) {
+    const char* codeset = ::nl_langinfo(CODESET);
+    utf8 = codeset != nullptr &&
+           (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+  }
+  std::setlocale(LC_ALL, before.c_str());
+  return utf8;
+}
+
+std::optional<TerminalSize> PosixTerminalDevice::Size() {
+  winsize size{};
+  if (::ioctl(output_, TIOCGWINSZ, &size) != 0 && ::ioctl(input_, TIOCGWINSZ, &size) != 0) {
+    return std::nullopt;
+  }
+  if (size.ws_col == 0 || size.ws_row == 0) return std::nullopt;
+  return TerminalSize{size.ws_col, size.ws_row};
+}
+
+std::optional<termios> PosixTerminalDevice::Settings() {
+  if (open_) return original_;
+  termios settings{};
+  if (::tcgetattr(input_, &settings) != 0) return std::nullopt;
+  return settings;
+}
+
+unsigned char PosixTerminalDevice::EraseCharacter() {
+  const std::optional<termios> settings = Settings();
+  if (!settings || settings->c_cc[VERASE] == _POSIX_VDISABLE) return 127;
+  return settings->c_cc[VERASE];
+}
+
+unsigned char PosixTerminalDevice::SuspendCharacter() {
+  const std::optional<termios> settings = Settings();
+  if (!settings) return 26;
+  if (settings->c_cc[VSUSP] == _POSIX_VDISABLE) return 0;
+  return settings->c_cc[VSUSP];
+}
+
+void PosixTerminalDevice::Open(std::string_view crashRestore) {
+  if (open_) return;
+  if (::tcgetattr(input_, &original_) != 0) {
+    throw ProgramExit{kExitUsage, std::string("cannot read the terminal's settings: ") +
+                                      std::strerror(errno)};
+  }
+  wake_ = signals::Install();
+  if (wake_ < 0) {
+    throw ProgramExit{kExitFailure,
+                      std::string("cannot prepare signal handling: ") + std::strerror(errno)};
+  }
+  signals::ArmCrashRestore(input_, output_, original_, crashRestore);
+  open_ = true;
+  EnterRawMode();
+}
+
+void PosixTerminalDevice::EnterRawMode() {
+  if (!open_) return;
+  termios raw = original_;
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                        ICRNL | IXON | IXOFF);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  // TCSADRAIN, not TCSAFLUSH: keys typed before the program started stay.
+  ::tcsetattr(input_, TCSADRAIN, &raw);
+}
+
+void PosixTerminalDevice::LeaveRawMode() {
+  if (!open_) return;
+  ::tcsetattr(input_, TCSADRAIN, &original_);
+}
+
+void PosixTerminalDevice::Close() {
+  if (!open_) return;
+  LeaveRawMode();
+  signals::DisarmCrashRestore();
+  signals::Uninstall();
+  wake_ = -1;
+  open_ = false;
+}
+
+bool PosixTerminalDevice::Write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(output_, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        pollfd ready{output_, POLLOUT, 0};
+        ::poll(&ready, 1, -1);
+        continue;
+      }
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+WaitResult PosixTerminalDevice::Wait(int timeoutMilliseconds) {
+  pollfd watched[2] = {{input_, POLLIN, 0}, {wake_, POLLIN, 0}};
+  const nfds_t count = wake_ >= 0 ? 2 : 1;
+  const int ready = ::poll(watched, count, timeoutMilliseconds);
+  WaitResult result;
+  if (ready < 0) {
+    result.signal = errno == EINTR;
+    return result;
+  }
+  if (ready == 0) {
+    result.timedOut = true;
+    return result;
+  }
+  result.input = watched[0].revents != 0;
+  result.signal = count == 2 && watched[1].revents != 0;
+  return result;
+}
+
+ReadStatus PosixTerminalDevice::Read(std::string& bytes) {
+  pollfd ready{input_, POLLIN, 0};
+  if (::poll(&ready, 1, 0) <= 0) return ReadStatus::kNothing;
+  // A hang-up ends the program at once, even with bytes still unread.
+  if ((ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return ReadStatus::kEnd;
+  char buffer[4096];
+  const ssize_t count = ::read(input_, buffer, sizeof buffer);
+  if (count > 0) {
+    bytes.assign(buffer, static_cast<std::size_t>(count));
+    return ReadStatus::kData;
+  }
+  if (count < 0 && (errno == EINTR || errno == EAGAIN)) return ReadStatus::kNothing;
+  return ReadStatus::kEnd;  // 0: end of input; EIO: the terminal has gone
+}
+
+PendingSignals PosixTerminalDevice::TakeSignals() { return signals::Take(); }
+
+void PosixTerminalDevice::StopProcess() { signals::StopProcess(); }
+
+}  // namespace netmeridian

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <termios.h>
+#include <unistd.h>
+
+#include "terminal/terminal_device.h"
+
+namespace netmeridian {
+
+// The real terminal: standard input and output, POSIX termios, the window
+// size from TIOCGWINSZ, signals through a self-pipe.
+class PosixTerminalDevice : public TerminalDevice {
+ public:
+  PosixTerminalDevice(int inputDescriptor = STDIN_FILENO, int outputDescriptor = STDOUT_FILENO);
+  ~PosixTerminalDevice() override;
+  PosixTerminalDevice(const PosixTerminalDevice&) = delete;
+  PosixTerminalDevice& operator=(const PosixTerminalDevice&) = delete;
+
+  bool InputIsTerminal() override;
+  bool OutputIsTerminal() override;
+  std::optional<std::string> TerminalName() override;
+  bool LocaleIsUtf8() override;
+  std::optional<TerminalSize> Size() override;
+  unsigned char EraseCharacter() override;
+  unsigned char SuspendCharacter() override;
+
+  void Open(std::string_view crashRestore) override;
+  void EnterRawMode() override;
+  void LeaveRawMode() override;
+  void Close() override;
+
+  bool Write(std::string_view bytes) override;
+  WaitResult Wait(int timeoutMilliseconds) override;
+  ReadStatus Read(std::string& bytes) override;
+  PendingSignals TakeSignals() override;
+  void StopProcess() override;
+
+ private:
+  // The settings in force now, or as found when the terminal was opened.
+  std::optional<termios> Settings();
+
+  int input_;
+  int output_;
+  int wake_ = -1;
+  bool open_ = false;
+  termios original_{};
+};
+
+}  // namespace netmeridian

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "shell/printer.h"
+
+namespace netmeridian {
+
+// A printer port that is closed once, at the end of the program. Closing is
+// where a print command's exit status and the last bytes of a PDF become
+// known, so it can fail: Close reports that as ProgramExit{kExitFailure,
+// message}, like Send. After a Send or Close that failed, Close does
+// nothing. A port that is destroyed without Close still finishes its
+// printout, but can report nothing.
+class ClosablePrinterPort : public PrinterPort {
+ public:
+  virtual void Close() = 0;
+};
+
+enum class PrinterDestinationKind {
+  kDevice,   // a character device or a file, appended to
+  kCommand,  // "|command ...": the printout is piped to /bin/sh -c command
+  kPdf,      // "name.pdf": the printout typeset as a PDF document
+};
+
+// "|..." names a command; otherwise a value ending in ".pdf" (any case) a
+// PDF; anything else a device or file.
+PrinterDestinationKind ClassifyPrinterDestination(std::string_view destination);
+
+// Opens the printer that `destination` (NETMERIDIAN_PRINTER's value, see
+// PrinterDestinationFromEnvironment) names. A device or PDF file that
+// cannot be created ends the program here (ProgramExit, 1); a command is
+// started with the first byte printed, so a run that prints nothing never
+// runs it.
+std::unique_ptr<ClosablePrinterPort> OpenPrinterPort(const std::string& destination);
+
+}  // namespace netmeridian

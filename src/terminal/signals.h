@@ -1,0 +1,38 @@
+#pragma once
+
+#include <termios.h>
+
+#include <string_view>
+
+#include "terminal/terminal_device.h"
+
+// The process's signal handling while the program owns the terminal. Only
+// PosixTerminalDevice uses this.
+namespace netmeridian::signals {
+
+// Installs the handlers: SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGCONT and
+// SIGTSTP are noted and wake the descriptor returned (a self-pipe), so a
+// poll() on it ends; SIGPIPE is ignored, so a printer that is a closed pipe
+// gives a write error instead of killing the process with the terminal in
+// raw mode; the fatal signals restore the terminal first (see
+// ArmCrashRestore). Returns -1 when the self-pipe cannot be made.
+int Install();
+// The handlers as they were before Install.
+void Uninstall();
+
+// The signals noted since the last call; drains the self-pipe.
+PendingSignals Take();
+
+// From now on a crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, an
+// uncaught exception, and the other signals that kill a process) writes
+// `restoreBytes` to `outputDescriptor` and puts `settings` back on
+// `inputDescriptor`, with async-signal-safe calls only, before the process
+// dies with the same signal.
+void ArmCrashRestore(int inputDescriptor, int outputDescriptor, const termios& settings,
+                     std::string_view restoreBytes);
+void DisarmCrashRestore();
+
+// Stops the process with SIGTSTP's default action; returns after SIGCONT.
+void StopProcess();
+
+}  // namespace netmeridian::signals

@@ -1,0 +1,36 @@
+#include "terminal/terminal_device.h"
+
+#include "shell/screen_model.h"
+
+namespace netmeridian {
+
+namespace {
+
+std::string SizeText(int columns, int rows) {
+  return std::to_string(columns) + "x" + std::to_string(rows);
+}
+
+const std::string kNeeded = "a terminal of at least " +
+                            SizeText(ScreenModel::kColumns, ScreenModel::kRows) + " is needed";
+
+}  // namespace
+
+bool IsLargeEnough(const TerminalSize& size) {
+  return size.columns >= ScreenModel::kColumns && size.rows >= ScreenModel::kRows;
+}
+
+std::optional<std::string> DescribeUnsuitableTerminal(const TerminalFacts& facts) {
+  if (!facts.inputIsTerminal) return kNeeded + "; standard input is not a terminal";
+  if (!facts.outputIsTerminal) return kNeeded + "; standard output is not a terminal";
+  if (!facts.termName || facts.termName->empty()) return kNeeded + "; TERM is not set";
+  if (*facts.termName == "dumb") {
+    return kNeeded + "; TERM=dumb cannot position the cursor or show colours";
+  }
+  if (!facts.size) return kNeeded + "; the size of this terminal cannot be read";
+  if (!IsLargeEnough(*facts.size)) {
+    return kNeeded + "; this one is " + SizeText(facts.size->columns, facts.size->rows);
+  }
+  return std::nullopt;
+}
+
+}  // namespace netmeridian

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "terminal/terminal_device.h"
+
+namespace netmeridian::testing {
+
+// A terminal device driven by a script: each Wait carries out the next
+// step (bytes typed, a signal, a new size, the end of input, a timeout).
+// A wait with no step left throws, so no test can hang.
+class FakeTerminalDevice : public TerminalDevice {
+ public:
+  using Step = std::function<WaitResult(FakeTerminalDevice&)>;
+
+  // The terminal as the checks see it.
+  bool inputIsTerminal = true;
+  bool outputIsTerminal = true;
+  std::optional<std::string> term = std::string("xterm-256color");
+  bool utf8 = true;
+  std::optional<TerminalSize> size = TerminalSize{80, 25};
+  unsigned char erase = 127;
+  unsigned char suspend = 26;
+  bool writesFail = false;
+
+  // What happened: every byte written, the mode changes in order ("open",
+  // "raw", "cooked", "close", "stop") and the timeout of every wait.
+  std::string written;
+  std::vector<std::string> calls;
+  std::vector<int> waitTimeouts;
+  std::string crashRestore;
+
+  // Script steps, in order.
+  FakeTerminalDevice& Type(std::string bytes);
+  FakeTerminalDevice& Raise(PendingSignals signals);
+  FakeTerminalDevice& Resize(int columns, int rows);
+  FakeTerminalDevice& EndInput();
+  FakeTerminalDevice& NothingFor(int milliseconds);  // a wait that times out
+  std::size_t StepsLeft() const { return script_.size(); }
+  // Bytes written since the last call.
+  std::string TakeWritten();
+
+  bool InputIsTerminal() override { return inputIsTerminal; }
+  bool OutputIsTerminal() override { return outputIsTerminal; }
+  std::optional<std::string> TerminalName() override { return term; }
+  bool LocaleIsUtf8() override { return utf8; }
+  std::optional<TerminalSize> Size() override { return size; }
+  unsigned char EraseCharacter() override { return erase; }
+  unsigned char SuspendCharacter() override { return suspend; }
+
+  void Open(std::string_view restore) override;
+  void EnterRawMode() override { calls.push_back("raw"); }
+  void LeaveRawMode() override { calls.push_back("cooked"); }
+  void Close() override { calls.push_back("close"); }
+  bool Write(std::string_view bytes) override;
+  WaitResult Wait(int timeoutMilliseconds) override;
+  ReadStatus Read(std::string& bytes) override;
+  PendingSignals TakeSignals() override;
+  void StopProcess() override;
+
+  // What StopProcess does besides noting the call (a signal while stopped).
+  std::function<void(FakeTerminalDevice&)> whileStopped;
+  PendingSignals pendingSignals;
+
+ private:
+  std::deque<Step> script_;
+  std::string input_;
+  bool ended_ = false;
+  std::size_t taken_ = 0;
+};
+
+}  // namespace netmeridian::testing

@@ -1,0 +1,194 @@
+#include "terminal/pipe_printer_port.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "info/temp_folder.h"
+#include "shell/program_exit.h"
+
+namespace netmeridian {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempFolder;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// A printout larger than any pipe buffer, so the command must read as it
+// goes.
+std::string LargePrintout() {
+  std::string printout;
+  for (int line = 0; printout.size() < 1024 * 1024; ++line) {
+    printout += "\x12line " + std::to_string(line) + " of a long printout\r\n";
+    if (line % 60 == 59) printout += "\f\r\n";
+  }
+  return printout;
+}
+
+// Sends the printout and closes the port; the failure message reported by
+// either, or empty when both went through.
+std::string PrintThrough(const std::string& command, const std::string& printout) {
+  try {
+    PipePrinterPort port(command);
+    port.Send(printout);
+    port.Close();
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.status, kExitFailure);
+    return exit.message;
+  }
+  return "";
+}
+
+TEST(PipePrinterPortTest, TheWholePrintoutReachesTheCommandUnchanged) {
+  TempFolder folder;
+  const fs::path out = folder.Path() / "received.txt";
+  const std::string printout = LargePrintout();
+  EXPECT_EQ(PrintThrough("cat > '" + out.string() + "'", printout), "");
+  EXPECT_EQ(ReadFile(out), printout);
+}
+
+TEST(PipePrinterPortTest, ItemsSentOneByOneArriveInOrder) {
+  TempFolder folder;
+  const fs::path out = folder.Path() / "items.txt";
+  {
+    PipePrinterPort port("cat > '" + out.string() + "'");
+    port.Send("first ");
+    port.Send("second\r\n");
+    port.Send("\f\r\n");
+    port.Close();
+  }
+  EXPECT_EQ(ReadFile(out), "first second\r\n\f\r\n");
+}
+
+struct FailureCase {
+  const char* command;
+  bool largePrintout;
+  const char* expected;  // the whole message after "(printer |command: "
+};
+
+TEST(PipePrinterPortTest, HowTheCommandFailedIsReportedWithPrinterMessages) {
+  const FailureCase cases[] = {
+      {"false", false, "Device fault (printer |false: the command failed with exit status 1)"},
+      {"echo 'lp: no such queue' >&2; exit 3", false,
+       "Device fault (printer |echo 'lp: no such queue' >&2; exit 3: the command failed with exit "
+       "status 3: lp: no such queue)"},
+      {"/nonexistent/cmd", false,
+       "Device unavailable (printer |/nonexistent/cmd: the command could not be started, exit "
+       "status 127: sh: 1: /nonexistent/cmd: not found)"},
+      // The shell ends at once; the writes meet a closed pipe on the way.
+      {"/nonexistent/cmd", true,
+       "Device unavailable (printer |/nonexistent/cmd: the command could not be started, exit "
+       "status 127: sh: 1: /nonexistent/cmd: not found)"},
+      {"true", true,
+       "Device fault (printer |true: Broken pipe, the command ended with exit status 0 before it "
+       "had read the whole printout)"},
+      {"kill -9 $$", false,
+       "Device fault (printer |kill -9 $$: the command was ended by signal 9 (Killed))"},
+  };
+  for (const FailureCase& test : cases) {
+    SCOPED_TRACE(std::string(test.command) + (test.largePrintout ? ", large printout" : ""));
+    const std::string printout = test.largePrintout ? LargePrintout() : "A short printout\r\n";
+    EXPECT_EQ(PrintThrough(test.command, printout), test.expected);
+  }
+}
+
+TEST(PipePrinterPortTest, ABrokenPipeNeitherKillsNorLeavesASignalPending) {
+  // The test process keeps SIGPIPE's default action: a signal that got
+  // through would end it here.
+  ASSERT_EQ(::signal(SIGPIPE, SIG_DFL), SIG_DFL);
+  EXPECT_NE(PrintThrough("true", LargePrintout()), "");
+  sigset_t pending;
+  sigpending(&pending);
+  EXPECT_EQ(sigismember(&pending, SIGPIPE), 0);
+  sigset_t mask;
+  pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+  EXPECT_EQ(sigismember(&mask, SIGPIPE), 0);
+}
+
+TEST(PipePrinterPortTest, TheCommandGetsThePipeAndOrdinarySignalsButNotTheTerminal) {
+  TempFolder folder;
+  const fs::path out = folder.Path() / "facts.txt";
+  // The program itself ignores SIGPIPE; the command must not inherit that.
+  const auto previous = ::signal(SIGPIPE, SIG_IGN);
+  // $$ is the shell that runs the command; the substitutions look at it
+  // before any redirection of its own.
+  const std::string command =
+      "in=$(readlink /proc/$$/fd/0 | cut -d: -f1); out=$(readlink /proc/$$/fd/1); "
+      "ignored=$(grep SigIgn /proc/$$/status); "
+      "printf '%s\\n' \"$in\" \"$out\" \"$ignored\" > '" +
+      out.string() + "'";
+  EXPECT_EQ(PrintThrough(command, "x"), "");
+  ::signal(SIGPIPE, previous);
+
+  std::istringstream facts(ReadFile(out));
+  std::string input, output, ignoredLine;
+  std::getline(facts, input);
+  std::getline(facts, output);
+  std::getline(facts, ignoredLine);
+  EXPECT_EQ(input, "pipe");
+  EXPECT_EQ(output, "/dev/null");
+  ASSERT_EQ(ignoredLine.rfind("SigIgn:", 0), 0u) << ignoredLine;
+  const unsigned long long ignored = std::stoull(ignoredLine.substr(7), nullptr, 16);
+  EXPECT_EQ(ignored & (1ull << (SIGPIPE - 1)), 0u) << ignoredLine;
+}
+
+TEST(PipePrinterPortTest, ARunThatPrintsNothingNeverStartsTheCommand) {
+  TempFolder folder;
+  const fs::path marker = folder.Path() / "started";
+  {
+    PipePrinterPort port("touch '" + marker.string() + "'");
+    port.Send("");
+    port.Close();
+  }
+  { PipePrinterPort unused("touch '" + marker.string() + "'"); }
+  EXPECT_FALSE(fs::exists(marker));
+}
+
+TEST(PipePrinterPortTest, ADestroyedPortStillLetsTheCommandFinish) {
+  TempFolder folder;
+  const fs::path out = folder.Path() / "unwound.txt";
+  try {
+    PipePrinterPort port("cat > '" + out.string() + "'");
+    port.Send("Printed before Break\r\n");
+    throw ProgramExit{kExitBreak, ""};
+  } catch (const ProgramExit&) {
+  }
+  // The destructor waited for cat, so its output is complete now.
+  EXPECT_EQ(ReadFile(out), "Printed before Break\r\n");
+}
+
+TEST(PipePrinterPortTest, AnEmptyCommandIsRefusedAtOnce) {
+  for (const char* command : {"", "   "}) {
+    try {
+      PipePrinterPort port(command);
+      ADD_FAILURE() << "'" << command << "' was accepted";
+    } catch (const ProgramExit& exit) {
+      EXPECT_EQ(exit.status, kExitFailure);
+      EXPECT_EQ(exit.message,
+                "Device unavailable (printer |" + std::string(command) + ": no command is given)");
+    }
+  }
+}
+
+TEST(PrintCommandFailureTest, AWriteErrorOtherThanABrokenPipeKeepsItsOwnName) {
+  EXPECT_EQ(PrintCommandFailure("|lp", W_EXITCODE(0, 0), EIO, ""),
+            "Device I/O error (printer |lp: Input/output error)");
+  EXPECT_EQ(PrintCommandFailure("|lp", W_EXITCODE(0, 0), 0, "ignored when all went well"), "");
+  EXPECT_EQ(PrintCommandFailure("|lp", W_EXITCODE(126, 0), 0, "sh: 1: ./lp: Permission denied"),
+            "Device unavailable (printer |lp: the command could not be started, exit status "
+            "126: sh: 1: ./lp: Permission denied)");
+}
+
+}  // namespace
+}  // namespace netmeridian

@@ -1,0 +1,68 @@
+#include "terminal/printer_destination.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "info/temp_folder.h"
+#include "terminal/pdf_text.h"
+
+namespace netmeridian {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempFolder;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+TEST(PrinterDestinationTest, TheValueSaysWhichKindOfPrinterItNames) {
+  const struct {
+    const char* destination;
+    PrinterDestinationKind kind;
+  } cases[] = {
+      {"/dev/usb/lp0", PrinterDestinationKind::kDevice},
+      {"printer.txt", PrinterDestinationKind::kDevice},
+      {"report.pdf.txt", PrinterDestinationKind::kDevice},
+      {"pdf", PrinterDestinationKind::kDevice},
+      {"lp|cat", PrinterDestinationKind::kDevice},
+      {"|lp -o raw", PrinterDestinationKind::kCommand},
+      {"|cat > out.pdf", PrinterDestinationKind::kCommand},
+      {"out.pdf", PrinterDestinationKind::kPdf},
+      {"/home/callers/Application.PDF", PrinterDestinationKind::kPdf},
+      {"dir with spaces/x.Pdf", PrinterDestinationKind::kPdf},
+  };
+  for (const auto& test : cases) {
+    EXPECT_EQ(ClassifyPrinterDestination(test.destination), test.kind) << test.destination;
+  }
+}
+
+// Each kind, opened through the factory, prints the same bytes where it
+// should: appended to a file, through a command, typeset in a PDF.
+TEST(PrinterDestinationTest, OpenPrinterPortPrintsToEachKind) {
+  TempFolder folder;
+  const std::string file = folder.Write("printer.txt", "earlier\r\n");
+  const std::string piped = (folder.Path() / "piped.txt").string();
+  const std::string pdf = (folder.Path() / "printout.pdf").string();
+  for (const std::string& destination : {file, "|cat > '" + piped + "'", pdf}) {
+    SCOPED_TRACE(destination);
+    std::unique_ptr<ClosablePrinterPort> port = OpenPrinterPort(destination);
+    port->Send("Thank you for selecting Netmeridian!\r\n\f\r\n");
+    port->Close();
+    port->Close();  // a second Close does nothing
+  }
+  EXPECT_EQ(ReadFile(file), "earlier\r\nThank you for selecting Netmeridian!\r\n\f\r\n");
+  EXPECT_EQ(ReadFile(piped), "Thank you for selecting Netmeridian!\r\n\f\r\n");
+  EXPECT_EQ(testing::PdfPages(pdf),
+            (std::vector<std::vector<std::string>>{{"     Thank you for selecting Netmeridian!"}}));
+}
+
+}  // namespace
+}  // namespace netmeridian

@@ -1,0 +1,329 @@
+#include "terminal/terminal_console.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "shell/program_exit.h"
+#include "terminal/fake_terminal_device.h"
+#include "terminal/vt_screen.h"
+
+namespace netmeridian {
+namespace {
+
+using testing::FakeTerminalDevice;
+using testing::VtScreen;
+
+constexpr const char* kRestoreTail = "\x1b[?25h\x1b[0 q\x1b[?7h";
+
+std::optional<ProgramExit> EndOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (ProgramExit& exit) {
+    return exit;
+  }
+  return std::nullopt;
+}
+
+bool EndsWith(const std::string& text, std::string_view tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Draws something recognisable: blue screen, a line of text, a thin cursor.
+void DrawSample(Console& console) {
+  console.SetColor(7, 1);
+  console.ClearScreen();
+  console.Locate(3, 10);
+  console.PrintText("Enter your selection");
+  console.Locate(13, 48, 1, 7, 7);
+}
+
+// The terminal as a user sees it after everything the console wrote.
+std::string ShownRow(const FakeTerminalDevice& device, int row) {
+  VtScreen terminal;
+  terminal.Feed(device.written);
+  std::string text;
+  for (int column = 1; column <= 80; ++column) text += terminal.At(row, column).glyph;
+  return text;
+}
+
+TEST(TerminalConsoleTest, UnsuitableTerminalIsRefusedUntouched) {
+  struct Case {
+    const char* name;
+    std::function<void(FakeTerminalDevice&)> setUp;
+    const char* messagePart;
+  };
+  const Case cases[] = {
+      {"input", [](FakeTerminalDevice& d) { d.inputIsTerminal = false; },
+       "standard input is not a terminal"},
+      {"output", [](FakeTerminalDevice& d) { d.outputIsTerminal = false; },
+       "standard output is not a terminal"},
+      {"no TERM", [](FakeTerminalDevice& d) { d.term.reset(); }, "TERM is not set"},
+      {"empty TERM", [](FakeTerminalDevice& d) { d.term = ""; }, "TERM is not set"},
+      {"dumb", [](FakeTerminalDevice& d) { d.term = "dumb"; }, "TERM=dumb"},
+      {"narrow", [](FakeTerminalDevice& d) { d.size = TerminalSize{79, 25}; },
+       "at least 80x25 is needed; this one is 79x25"},
+      {"short", [](FakeTerminalDevice& d) { d.size = TerminalSize{132, 24}; },
+       "at least 80x25 is needed; this one is 132x24"},
+      {"no size", [](FakeTerminalDevice& d) { d.size.reset(); }, "size of this terminal"},
+  };
+  for (const Case& c : cases) {
+    FakeTerminalDevice device;
+    c.setUp(device);
+    const auto end = EndOf([&] { TerminalConsole console(device); });
+    ASSERT_TRUE(end.has_value()) << c.name;
+    EXPECT_EQ(end->status, kExitUsage) << c.name;
+    EXPECT_NE(end->message.find(c.messagePart), std::string::npos) << c.name << ": " << end->message;
+    EXPECT_EQ(end->message.find('\n'), std::string::npos) << c.name;
+    EXPECT_TRUE(device.calls.empty()) << c.name;
+    EXPECT_EQ(device.written, "") << c.name;
+  }
+  // Larger than needed is fine.
+  FakeTerminalDevice large;
+  large.size = TerminalSize{200, 60};
+  EXPECT_FALSE(EndOf([&] { TerminalConsole console(large); }).has_value());
+}
+
+TEST(TerminalConsoleTest, KeysInTypingOrderAndTheScreenShownAtTheWait) {
+  FakeTerminalDevice device;
+  device.Type("ab\x1b[A").Type("c");
+  TerminalConsole console(device);
+  DrawSample(console);
+  EXPECT_EQ(console.NextKey(), "a");
+  // The wait showed the screen before the first key was taken.
+  EXPECT_EQ(ShownRow(device, 3).substr(9, 20), "Enter your selection");
+  EXPECT_EQ(console.NextKey(), "b");
+  EXPECT_EQ(console.NextKey(), keys::Extended(keys::kScanUp));
+  EXPECT_EQ(console.NextKey(), "c");
+  EXPECT_EQ(console.ReadKey(), "");
+  // Every wait slept without a timeout: no CPU while nobody types.
+  for (int timeout : device.waitTimeouts) EXPECT_EQ(timeout, -1);
+}
+
+TEST(TerminalConsoleTest, LoneEscapeAfterTheEscapeTimeout) {
+  FakeTerminalDevice device;
+  device.Type("\x1b").NothingFor(TerminalConsole::kEscapeTimeoutMilliseconds);
+  TerminalConsole console(device);
+  EXPECT_EQ(console.NextKey(), std::string(1, keys::kEscape));
+  EXPECT_EQ(device.waitTimeouts, (std::vector<int>{-1, TerminalConsole::kEscapeTimeoutMilliseconds}));
+}
+
+TEST(TerminalConsoleTest, BackspaceFollowsTheTerminalsEraseCharacter) {
+  FakeTerminalDevice device;
+  device.erase = 8;
+  device.Type("\x08\x7f");
+  TerminalConsole console(device);
+  EXPECT_EQ(console.NextKey(), std::string(1, keys::kBackspace));
+  EXPECT_EQ(console.NextKey(), std::string(1, keys::kDeleteCharacter));
+}
+
+TEST(TerminalConsoleTest, EndsOfTheProgramFromTheTerminal) {
+  struct Case {
+    const char* name;
+    std::function<void(FakeTerminalDevice&)> script;
+    int status;
+  };
+  const Case cases[] = {
+      {"Ctrl+C", [](FakeTerminalDevice& d) { d.Type("x\x03y"); }, kExitBreak},
+      {"SIGINT", [](FakeTerminalDevice& d) { d.Type("x").Raise({.interrupt = true}); }, kExitBreak},
+      {"SIGTERM", [](FakeTerminalDevice& d) { d.Type("x").Raise({.terminate = true}); },
+       kExitTerminated},
+      {"SIGHUP", [](FakeTerminalDevice& d) { d.Type("x").Raise({.hangUp = true}); }, kExitHangUp},
+      {"end of input", [](FakeTerminalDevice& d) { d.Type("x").EndInput(); }, kExitHangUp},
+  };
+  for (const Case& c : cases) {
+    FakeTerminalDevice device;
+    c.script(device);
+    std::optional<ProgramExit> end;
+    {
+      TerminalConsole console(device);
+      DrawSample(console);
+      EXPECT_EQ(console.NextKey(), "x") << c.name;
+      end = EndOf([&] {
+        for (;;) console.NextKey();
+      });
+      ASSERT_TRUE(end.has_value()) << c.name;
+      if (c.status == kExitBreak) {
+        EXPECT_EQ(console.Screen().RowText(13).substr(47, 7), "*Break*") << c.name;
+      }
+    }
+    EXPECT_EQ(end->status, c.status) << c.name;
+    EXPECT_EQ(device.StepsLeft(), 0u) << c.name;
+    // The destructor gave the terminal back, the last screen drawn first.
+    EXPECT_EQ(device.calls.back(), "close") << c.name;
+    EXPECT_TRUE(EndsWith(device.written, kRestoreTail)) << c.name;
+    if (c.status == kExitBreak) {
+      EXPECT_EQ(ShownRow(device, 13).substr(47, 7), "*Break*") << c.name;
+    }
+  }
+}
+
+TEST(TerminalConsoleTest, FinishBelowTheScreenForAMessage) {
+  FakeTerminalDevice device;
+  {
+    TerminalConsole console(device);
+    DrawSample(console);
+    console.Finish(TerminalConsole::CursorAtEnd::kBelowTheScreen);
+    EXPECT_EQ(device.calls.back(), "close");
+    const std::string after = device.TakeWritten();
+    EXPECT_NE(after.find("\x1b[25;1H\r\n"), std::string::npos);
+    EXPECT_TRUE(EndsWith(after, kRestoreTail));
+  }
+  // The destructor does not restore a second time.
+  EXPECT_EQ(device.TakeWritten(), "");
+  EXPECT_EQ(std::count(device.calls.begin(), device.calls.end(), "close"), 1);
+}
+
+TEST(TerminalConsoleTest, OrdinaryEndLeavesTheCursorWhereTheScreenHasIt) {
+  FakeTerminalDevice device;
+  {
+    TerminalConsole console(device);
+    DrawSample(console);
+    console.Locate(20, 1);
+  }
+  VtScreen terminal;
+  terminal.Feed(device.written);
+  EXPECT_EQ(terminal.Row(), 20);
+  EXPECT_EQ(terminal.Column(), 1);
+  EXPECT_TRUE(terminal.AutoWrap());
+  EXPECT_TRUE(terminal.Errors().empty());
+  EXPECT_EQ(ShownRow(device, 3).substr(9, 20), "Enter your selection");
+}
+
+TEST(TerminalConsoleTest, PresentSendsOnlyWhatChanged) {
+  FakeTerminalDevice device;
+  TerminalConsole console(device);
+  DrawSample(console);
+  console.Present();
+  EXPECT_GT(device.TakeWritten().size(), 2000u);  // the first frame: every cell
+  console.Present();
+  EXPECT_EQ(device.TakeWritten(), "");
+  console.PrintText("7");
+  EXPECT_LE(device.TakeWritten().size(), 16u);
+}
+
+TEST(TerminalConsoleTest, TooSmallShowsANoticeKeepsKeysAndRedrawsWhenLargeAgain) {
+  FakeTerminalDevice device;
+  device.Resize(78, 22).Type("k").Resize(80, 25);
+  TerminalConsole console(device);
+  DrawSample(console);
+  console.Present();
+  device.TakeWritten();
+
+  EXPECT_EQ(console.NextKey(), "k");
+  // The key was held back until the screen could be shown again.
+  EXPECT_EQ(device.StepsLeft(), 0u);
+  const std::string written = device.TakeWritten();
+  const std::size_t notice =
+      written.find("Netmeridian needs an 80x25 terminal; this one is 78x22. Please enlarge it.");
+  ASSERT_NE(notice, std::string::npos);
+  // Afterwards the whole screen again, exactly as the model has it.
+  EXPECT_NE(written.find("\x1b[2J", notice), std::string::npos);
+  EXPECT_EQ(ShownRow(device, 3).substr(9, 20), "Enter your selection");
+  VtScreen terminal;
+  terminal.Feed(device.written);
+  EXPECT_EQ(terminal.Row(), 13);
+  EXPECT_EQ(terminal.Column(), 48);
+}
+
+TEST(TerminalConsoleTest, BreakStillWorksWhileTooSmall) {
+  FakeTerminalDevice device;
+  device.Resize(60, 20).Type("a\x03");
+  TerminalConsole console(device);
+  const auto end = EndOf([&] { console.NextKey(); });
+  ASSERT_TRUE(end.has_value());
+  EXPECT_EQ(end->status, kExitBreak);
+}
+
+TEST(TerminalConsoleTest, GrowingRedrawsEverything) {
+  FakeTerminalDevice device;
+  device.Resize(120, 40).Type("z");
+  TerminalConsole console(device);
+  DrawSample(console);
+  console.Present();
+  device.TakeWritten();
+  EXPECT_EQ(console.NextKey(), "z");
+  EXPECT_NE(device.TakeWritten().find("\x1b[2J"), std::string::npos);
+}
+
+TEST(TerminalConsoleTest, CtrlZSuspendsAndResumesWithAFullRedraw) {
+  FakeTerminalDevice device;
+  device.Type("\x1a").Type("q");
+  TerminalConsole console(device);
+  DrawSample(console);
+  console.Present();
+  device.calls.clear();
+  device.TakeWritten();
+
+  EXPECT_EQ(console.NextKey(), "q");  // Ctrl+Z itself is no key
+  EXPECT_EQ(device.calls, (std::vector<std::string>{"cooked", "stop", "raw"}));
+  const std::string written = device.TakeWritten();
+  const std::size_t restored = written.find("\x1b[?7h");
+  ASSERT_NE(restored, std::string::npos);
+  EXPECT_NE(written.find("\x1b[?7l", restored), std::string::npos);
+  EXPECT_NE(written.find("\x1b[2J", restored), std::string::npos);
+  EXPECT_EQ(ShownRow(device, 3).substr(9, 20), "Enter your selection");
+}
+
+TEST(TerminalConsoleTest, StopAndContinueFromOutside) {
+  struct Case {
+    const char* name;
+    PendingSignals signal;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      // kill -TSTP: stopped like Ctrl+Z, the terminal given back first.
+      {"SIGTSTP", {.suspend = true}, {"cooked", "stop", "raw"}},
+      // kill -STOP, then kill -CONT: raw mode again, the settings may have
+      // been changed meanwhile.
+      {"SIGCONT", {.resumed = true}, {"raw"}},
+  };
+  for (const Case& c : cases) {
+    FakeTerminalDevice device;
+    device.Raise(c.signal).Type("q");
+    TerminalConsole console(device);
+    DrawSample(console);
+    console.Present();
+    device.calls.clear();
+    device.TakeWritten();
+    EXPECT_EQ(console.NextKey(), "q") << c.name;
+    EXPECT_EQ(device.calls, c.calls) << c.name;
+    EXPECT_NE(device.TakeWritten().find("\x1b[2J"), std::string::npos) << c.name;
+    EXPECT_EQ(ShownRow(device, 3).substr(9, 20), "Enter your selection") << c.name;
+  }
+}
+
+TEST(TerminalConsoleTest, TerminateWhileStoppedEndsOnResume) {
+  FakeTerminalDevice device;
+  device.whileStopped = [](FakeTerminalDevice& d) { d.pendingSignals.terminate = true; };
+  device.Type("\x1a");
+  TerminalConsole console(device);
+  const auto end = EndOf([&] { console.NextKey(); });
+  ASSERT_TRUE(end.has_value());
+  EXPECT_EQ(end->status, kExitTerminated);
+}
+
+TEST(TerminalConsoleTest, TerminalGoneWhileDrawingEndsTheProgram) {
+  FakeTerminalDevice device;
+  TerminalConsole console(device);
+  DrawSample(console);
+  device.writesFail = true;
+  const auto end = EndOf([&] { console.Present(); });
+  ASSERT_TRUE(end.has_value());
+  EXPECT_EQ(end->status, kExitHangUp);
+}
+
+TEST(TerminalConsoleTest, TakesTheTerminalWithAutoWrapOffAndACrashRestore) {
+  FakeTerminalDevice device;
+  TerminalConsole console(device);
+  EXPECT_EQ(device.calls, (std::vector<std::string>{"open"}));
+  EXPECT_EQ(device.written, "\x1b[?7l");
+  EXPECT_NE(device.crashRestore.find("\x1b[25;1H\r\n"), std::string::npos);
+  EXPECT_TRUE(EndsWith(device.crashRestore, kRestoreTail));
+  console.Beep();
+  EXPECT_EQ(device.TakeWritten(), "\x1b[?7l\a");
+}
+
+}  // namespace
+}  // namespace netmeridian

@@ -1,0 +1,374 @@
+#include "terminal/terminal_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "shell/memory_console.h"
+#include "terminal/cp437.h"
+#include "terminal/vt_screen.h"
+
+namespace netmeridian {
+namespace {
+
+using testing::VtScreen;
+
+const TerminalProfile kXtermUtf8{TerminalFamily::kXterm, true};
+const TerminalProfile kXtermAscii{TerminalFamily::kXterm, false};
+const TerminalProfile kLinuxUtf8{TerminalFamily::kLinuxConsole, true};
+const TerminalProfile kLinuxAscii{TerminalFamily::kLinuxConsole, false};
+const TerminalProfile kAllProfiles[] = {kXtermUtf8, kXtermAscii, kLinuxUtf8, kLinuxAscii};
+
+// The terminal colour (0-7 normal, 8-15 bright) that a DOS colour must show
+// as: 0 black, 1 blue, 2 green, 3 cyan, 4 red, 5 magenta, 6 brown (the
+// terminal's yellow), 7 light grey; 8-15 the bright ones.
+int ExpectedTerminalColour(int dosColour) {
+  static const int kTable[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return kTable[dosColour & 7] + (dosColour & 8);
+}
+
+// The colour a VtScreen cell shows, with bold as brightness where the
+// terminal is the Linux console.
+int ShownForeground(const VtScreen::Cell& cell, TerminalFamily family) {
+  if (family == TerminalFamily::kLinuxConsole && cell.bold && cell.foreground < 8) {
+    return cell.foreground + 8;
+  }
+  return cell.foreground;
+}
+
+std::string ExpectedGlyph(const TerminalProfile& profile, std::uint8_t code) {
+  return profile.utf8 ? std::string(cp437::ToUtf8(code)) : std::string(1, cp437::ToAscii(code));
+}
+
+// Compares every cell and the cursor of what the terminal shows with the
+// model; returns the first difference.
+std::string Difference(const VtScreen& terminal, const ScreenModel& model,
+                       const TerminalProfile& profile) {
+  if (!terminal.Errors().empty()) return "terminal error: " + terminal.Errors().front();
+  for (int row = 1; row <= ScreenModel::kRows; ++row) {
+    for (int column = 1; column <= ScreenModel::kColumns; ++column) {
+      const Cell& cell = model.At(row, column);
+      const VtScreen::Cell& shown = terminal.At(row, column);
+      const std::string where = " at " + std::to_string(row) + "," + std::to_string(column);
+      if (shown.glyph != ExpectedGlyph(profile, cell.character)) return "glyph" + where;
+      if (ShownForeground(shown, profile.family) != ExpectedTerminalColour(cell.foreground)) {
+        return "foreground" + where;
+      }
+      if (shown.background != ExpectedTerminalColour(cell.background)) return "background" + where;
+      if (shown.blink != cell.blink) return "blink" + where;
+    }
+  }
+  if (terminal.Row() != model.cursor.row || terminal.Column() != model.cursor.column) {
+    return "cursor position";
+  }
+  if (terminal.CursorVisible() != model.cursor.visible) return "cursor visibility";
+  return {};
+}
+
+// Every code 0-255 with varied colours, blink and a block cursor.
+ScreenModel AllCodesModel() {
+  ScreenModel model;
+  for (int row = 1; row <= ScreenModel::kRows; ++row) {
+    for (int column = 1; column <= ScreenModel::kColumns; ++column) {
+      const int index = (row - 1) * ScreenModel::kColumns + column - 1;
+      model.At(row, column) = Cell{static_cast<std::uint8_t>(index % 256),
+                                   static_cast<std::uint8_t>(index % 16),
+                                   static_cast<std::uint8_t>((index / 16) % 8), index % 7 == 0};
+    }
+  }
+  model.cursor = CursorState{25, 80, true, 0, 15};
+  return model;
+}
+
+TEST(TerminalRendererTest, ForegroundColoursOfBothFamilies) {
+  struct Case {
+    int dosColour;
+    const char* xterm;
+    const char* linuxConsole;
+  };
+  const Case cases[] = {
+      {0, "30", "30"},    {1, "34", "34"},    {2, "32", "32"},    {3, "36", "36"},
+      {4, "31", "31"},    {5, "35", "35"},    {6, "33", "33"},    {7, "37", "37"},
+      {8, "90", "1;30"},  {9, "94", "1;34"},  {10, "92", "1;32"}, {11, "96", "1;36"},
+      {12, "91", "1;31"}, {13, "95", "1;35"}, {14, "93", "1;33"}, {15, "97", "1;37"},
+  };
+  for (const Case& c : cases) {
+    const Cell cell{'A', static_cast<std::uint8_t>(c.dosColour), 0, false};
+    EXPECT_EQ(FullAttributeSequence(TerminalFamily::kXterm, cell),
+              std::string("\x1b[0;") + c.xterm + ";40m")
+        << "DOS colour " << c.dosColour;
+    EXPECT_EQ(FullAttributeSequence(TerminalFamily::kLinuxConsole, cell),
+              std::string("\x1b[0;") + c.linuxConsole + ";40m")
+        << "DOS colour " << c.dosColour;
+  }
+}
+
+TEST(TerminalRendererTest, BackgroundColoursAndBlink) {
+  const char* const expected[8] = {"40", "44", "42", "46", "41", "45", "43", "47"};
+  for (int background = 0; background < 8; ++background) {
+    const Cell cell{' ', 7, static_cast<std::uint8_t>(background), false};
+    EXPECT_EQ(FullAttributeSequence(TerminalFamily::kXterm, cell),
+              std::string("\x1b[0;37;") + expected[background] + "m");
+  }
+  // The thank-you line: 31 on 1 is blinking bright white on blue.
+  const Cell thankYou{'T', 15, 1, true};
+  EXPECT_EQ(FullAttributeSequence(TerminalFamily::kXterm, thankYou), "\x1b[0;97;44;5m");
+  EXPECT_EQ(FullAttributeSequence(TerminalFamily::kLinuxConsole, thankYou), "\x1b[0;1;37;44;5m");
+}
+
+TEST(TerminalRendererTest, CursorSequencesOfBothFamilies) {
+  EXPECT_EQ(CursorShapeSequence(TerminalFamily::kXterm, CursorShape::kLine), "\x1b[3 q");
+  EXPECT_EQ(CursorShapeSequence(TerminalFamily::kXterm, CursorShape::kBlock), "\x1b[1 q");
+  EXPECT_EQ(DefaultCursorShapeSequence(TerminalFamily::kXterm), "\x1b[0 q");
+  EXPECT_EQ(CursorShapeSequence(TerminalFamily::kLinuxConsole, CursorShape::kLine), "\x1b[?2c");
+  EXPECT_EQ(CursorShapeSequence(TerminalFamily::kLinuxConsole, CursorShape::kBlock), "\x1b[?6c");
+  EXPECT_EQ(DefaultCursorShapeSequence(TerminalFamily::kLinuxConsole), "\x1b[?0c");
+  EXPECT_EQ(CursorVisibilitySequence(true), "\x1b[?25h");
+  EXPECT_EQ(CursorVisibilitySequence(false), "\x1b[?25l");
+
+  struct ShapeCase {
+    int start, end;
+    CursorShape shape;
+  };
+  const ShapeCase shapes[] = {{7, 7, CursorShape::kLine},   {6, 7, CursorShape::kLine},
+                              {0, 15, CursorShape::kBlock}, {0, 7, CursorShape::kBlock},
+                              {15, 0, CursorShape::kBlock}};
+  for (const ShapeCase& c : shapes) {
+    EXPECT_EQ(ShapeOf(CursorState{1, 1, true, c.start, c.end}), c.shape) << c.start << "-" << c.end;
+  }
+}
+
+TEST(TerminalRendererTest, FamilyFromTerm) {
+  EXPECT_EQ(ProfileFor("linux", true).family, TerminalFamily::kLinuxConsole);
+  EXPECT_EQ(ProfileFor("linux-16color", true).family, TerminalFamily::kLinuxConsole);
+  EXPECT_EQ(ProfileFor("xterm-256color", true).family, TerminalFamily::kXterm);
+  EXPECT_EQ(ProfileFor("tmux-256color", false).family, TerminalFamily::kXterm);
+  EXPECT_EQ(ProfileFor("linuxish", false).family, TerminalFamily::kXterm);
+  EXPECT_FALSE(ProfileFor("linux", false).utf8);
+}
+
+TEST(TerminalRendererTest, FirstFrameDrawsEveryCellAndTheCursor) {
+  for (const TerminalProfile& profile : kAllProfiles) {
+    TerminalRenderer renderer(profile);
+    VtScreen terminal;
+    terminal.Feed(renderer.StartSequence());
+    const ScreenModel model = AllCodesModel();
+    terminal.Feed(renderer.Frame(model));
+    EXPECT_EQ(Difference(terminal, model, profile), "");
+    EXPECT_EQ(terminal.CursorShape(), "block");
+    EXPECT_EQ(terminal.Scrolls(), 0);
+  }
+}
+
+TEST(TerminalRendererTest, GlyphsAsUtf8OrAscii) {
+  // Double-line corner, full block, smiley and a letter.
+  EXPECT_EQ(GlyphFor(kXtermUtf8, 201), "\u2554");
+  EXPECT_EQ(GlyphFor(kXtermUtf8, 219), "\u2588");
+  EXPECT_EQ(GlyphFor(kXtermUtf8, 1), "\u263a");
+  EXPECT_EQ(GlyphFor(kXtermUtf8, 'A'), "A");
+  EXPECT_EQ(GlyphFor(kXtermAscii, 201), "+");
+  EXPECT_EQ(GlyphFor(kXtermAscii, 'A'), "A");
+  // Without UTF-8 every cell is one printable ASCII byte, the code page's
+  // stand-in.
+  for (int code = 0; code < 256; ++code) {
+    const std::string ascii = GlyphFor(kXtermAscii, static_cast<std::uint8_t>(code));
+    ASSERT_EQ(ascii.size(), 1u) << code;
+    EXPECT_TRUE(ascii[0] >= 32 && ascii[0] < 127) << code;
+    EXPECT_EQ(ascii[0], cp437::ToAscii(static_cast<unsigned char>(code))) << code;
+  }
+}
+
+// Walks the output: every ESC must open a complete CSI sequence, and no
+// other byte may be a C0 control, DEL, or (in UTF-8) a C1 control.
+std::string FirstControl(const std::string& out) {
+  for (std::size_t index = 0; index < out.size(); ++index) {
+    const auto byte = static_cast<unsigned char>(out[index]);
+    if (byte == 0x1b) {
+      if (index + 1 >= out.size() || out[index + 1] != '[') return "bare ESC";
+      index += 2;
+      while (index < out.size() && (out[index] < 0x40 || out[index] > 0x7e)) {
+        if (out[index] < 0x20 || out[index] > 0x3f) return "bad byte inside a sequence";
+        ++index;
+      }
+      if (index >= out.size()) return "unfinished sequence";
+      continue;
+    }
+    if (byte < 0x20 || byte == 0x7f) return "control byte " + std::to_string(byte);
+    if (byte == 0xc2 && index + 1 < out.size() &&
+        static_cast<unsigned char>(out[index + 1]) <= 0x9f) {
+      return "C1 control";
+    }
+  }
+  return {};
+}
+
+TEST(TerminalRendererTest, NoControlBytesForAnyCode) {
+  for (const TerminalProfile& profile : kAllProfiles) {
+    TerminalRenderer renderer(profile);
+    EXPECT_EQ(FirstControl(renderer.Frame(AllCodesModel())), "") << profile.utf8;
+  }
+}
+
+TEST(TerminalRendererTest, UnchangedModelSendsNothingAndTypedCharacterFewBytes) {
+  MemoryConsole console;
+  console.SetColor(7, 1);
+  console.ClearScreen();
+  console.PrintLine("Name:");
+  console.Locate(13, 48, 1, 7, 7);
+  console.SetColor(1, 7);
+  console.PrintText("     ");
+  console.Locate(13, 48);
+
+  TerminalRenderer renderer(kXtermUtf8);
+  VtScreen terminal;
+  terminal.Feed(renderer.StartSequence());
+  terminal.Feed(renderer.Frame(console.Screen()));
+  EXPECT_EQ(renderer.Frame(console.Screen()), "");
+
+  console.PrintText("J");  // typed into the field; the cursor follows
+  const std::string typed = renderer.Frame(console.Screen());
+  EXPECT_LE(typed.size(), 16u) << typed;
+  terminal.Feed(typed);
+  EXPECT_EQ(Difference(terminal, console.Screen(), kXtermUtf8), "");
+
+  console.PrintText("o");  // the next one needs no cursor move at all
+  EXPECT_EQ(renderer.Frame(console.Screen()), "o");
+}
+
+TEST(TerminalRendererTest, RandomEditsKeepTheTerminalEqualToTheModel) {
+  for (const TerminalProfile& profile : kAllProfiles) {
+    std::mt19937 random(20240229);
+    MemoryConsole console;
+    console.SetColor(7, 1);
+    console.ClearScreen();
+    TerminalRenderer renderer(profile);
+    VtScreen terminal;
+    terminal.Feed(renderer.StartSequence());
+    for (int step = 0; step < 300; ++step) {
+      const int action = static_cast<int>(random() % 5);
+      const int row = 1 + static_cast<int>(random() % 25);
+      const int column = 1 + static_cast<int>(random() % 80);
+      if (action == 0) {
+        console.SetColor(static_cast<int>(random() % 32), static_cast<int>(random() % 8));
+      } else if (action == 1) {
+        console.Locate(row, column, static_cast<int>(random() % 2), random() % 2 ? 7 : 0,
+                       random() % 2 ? 7 : 15);
+      } else if (action == 2) {
+        std::string text;
+        for (std::size_t length = random() % 90; length > 0; --length) {
+          text.push_back(static_cast<char>(random() % 256));
+        }
+        console.PrintText(text);
+      } else if (action == 3) {
+        console.PrintLine("scrolled at the bottom");  // scrolling from row 25
+      } else if (step % 50 == 0) {
+        console.ClearScreen();
+      }
+      if (random() % 3 == 0) continue;  // several edits between frames too
+      terminal.Feed(renderer.Frame(console.Screen()));
+      ASSERT_EQ(Difference(terminal, console.Screen(), profile), "")
+          << "step " << step << " utf8 " << profile.utf8;
+      ASSERT_EQ(terminal.CursorShape(),
+                ShapeOf(console.Screen().cursor) == CursorShape::kLine ? "line" : "block");
+    }
+    EXPECT_EQ(terminal.Scrolls(), 0) << "the terminal must never scroll by itself";
+  }
+}
+
+TEST(TerminalRendererTest, BottomRightCellWithoutScrolling) {
+  MemoryConsole console;
+  console.SetColor(7, 1);
+  console.ClearScreen();
+  TerminalRenderer renderer(kXtermUtf8);
+  VtScreen terminal;
+  terminal.Feed(renderer.StartSequence());
+  terminal.Feed(renderer.Frame(console.Screen()));
+  console.Locate(25, 80);
+  console.PrintText("\xdb");
+  terminal.Feed(renderer.Frame(console.Screen()));
+  EXPECT_EQ(terminal.At(25, 80).glyph, "\u2588");
+  EXPECT_EQ(terminal.Scrolls(), 0);
+  EXPECT_EQ(Difference(terminal, console.Screen(), kXtermUtf8), "");
+}
+
+TEST(TerminalRendererTest, RestoreGivesTheTerminalBack) {
+  for (const bool belowScreen : {false, true}) {
+    TerminalRenderer renderer(kXtermUtf8);
+    VtScreen terminal;
+    terminal.Feed(renderer.StartSequence());
+    ScreenModel model = AllCodesModel();
+    model.cursor = CursorState{20, 1, false, 0, 15};  // hidden block on row 20
+    terminal.Feed(renderer.Frame(model));
+    ASSERT_FALSE(terminal.AutoWrap());
+    terminal.Feed(renderer.RestoreSequence(belowScreen));
+    EXPECT_TRUE(terminal.AutoWrap());
+    EXPECT_TRUE(terminal.CursorVisible());
+    EXPECT_EQ(terminal.CursorShape(), "default");
+    EXPECT_TRUE(terminal.Errors().empty());
+    if (belowScreen) {
+      // A terminal of exactly 25 rows scrolls once, so the message gets its
+      // own line and row 25 of the screen stays visible above it.
+      EXPECT_EQ(terminal.Row(), 25);
+      EXPECT_EQ(terminal.Column(), 1);
+      EXPECT_EQ(terminal.Scrolls(), 1);
+    } else {
+      EXPECT_EQ(terminal.Row(), 20);
+      EXPECT_EQ(terminal.Column(), 1);
+      EXPECT_EQ(terminal.Scrolls(), 0);
+    }
+  }
+  EXPECT_EQ(TerminalRenderer(kLinuxUtf8).RestoreSequence(false),
+            "\x1b[0m\x1b[?25h\x1b[?0c\x1b[?7h");
+}
+
+TEST(TerminalRendererTest, SizeNoticeThenFullRedraw) {
+  TerminalRenderer renderer(kXtermUtf8);
+  VtScreen terminal;
+  terminal.Feed(renderer.StartSequence());
+  const ScreenModel model = AllCodesModel();
+  terminal.Feed(renderer.Frame(model));
+  const std::string notice = renderer.SizeNotice(78, 22);
+  EXPECT_NE(notice.find("Netmeridian needs an 80x25 terminal; this one is 78x22. Please enlarge it."),
+            std::string::npos);
+  terminal.Feed(notice);
+  EXPECT_EQ(terminal.At(1, 1).glyph, "N");
+  terminal.Feed(renderer.Frame(model));
+  EXPECT_EQ(Difference(terminal, model, kXtermUtf8), "");
+}
+
+TEST(TerminalRendererTest, SizeNoticeFitsANarrowTerminal) {
+  // With auto-wrap off a line longer than the terminal would be cut off:
+  // the notice comes in lines broken at blanks instead.
+  TerminalRenderer renderer(kXtermUtf8);
+  VtScreen terminal(10, 40);
+  terminal.Feed(renderer.StartSequence());
+  terminal.Feed(renderer.SizeNotice(40, 10));
+  EXPECT_TRUE(terminal.Errors().empty());
+  std::string shown;
+  for (int row = 1; row <= 10; ++row) {
+    std::string line;
+    for (int column = 1; column <= 40; ++column) line += terminal.At(row, column).glyph;
+    line.erase(line.find_last_not_of(' ') + 1);
+    if (!line.empty()) shown += (shown.empty() ? "" : " ") + line;
+  }
+  EXPECT_EQ(shown, "Netmeridian needs an 80x25 terminal; this one is 40x10. Please enlarge it.");
+}
+
+TEST(TerminalRendererTest, LinuxConsoleBrightAndNormalAlternate) {
+  // Bold must be switched off again when a normal colour follows a bright
+  // one, or the Linux console would show it bright.
+  ScreenModel model;
+  model.At(1, 1) = Cell{'A', 15, 1, false};
+  model.At(1, 2) = Cell{'B', 7, 1, false};
+  model.At(1, 3) = Cell{'C', 14, 1, true};
+  model.At(1, 4) = Cell{'D', 6, 1, false};
+  TerminalRenderer renderer(kLinuxUtf8);
+  VtScreen terminal;
+  terminal.Feed(renderer.StartSequence());
+  terminal.Feed(renderer.Frame(model));
+  EXPECT_EQ(Difference(terminal, model, kLinuxUtf8), "");
+}
+
+}  // namespace
+}  // namespace netmeridian

@@ -1,0 +1,186 @@
+#include "terminal/vt_screen.h"
+
+#include <algorithm>
+
+namespace netmeridian::testing {
+
+namespace {
+
+std::vector<int> Numbers(std::string_view text) {
+  std::vector<int> values;
+  int value = 0;
+  bool any = false;
+  for (char character : text) {
+    if (character == ';') {
+      values.push_back(any ? value : 0);
+      value = 0;
+      any = false;
+    } else {
+      value = value * 10 + (character - '0');
+      any = true;
+    }
+  }
+  values.push_back(any ? value : 0);
+  return values;
+}
+
+std::size_t Utf8Length(unsigned char lead) {
+  if (lead >= 0xf0) return 4;
+  if (lead >= 0xe0) return 3;
+  if (lead >= 0xc0) return 2;
+  return 1;
+}
+
+}  // namespace
+
+VtScreen::VtScreen(int rows, int columns)
+    : rows_(rows), columns_(columns), cells_(static_cast<std::size_t>(rows * columns)) {}
+
+const VtScreen::Cell& VtScreen::At(int row, int column) const {
+  return cells_[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))];
+}
+
+void VtScreen::Feed(std::string_view bytes) {
+  std::size_t index = 0;
+  while (index < bytes.size()) {
+    const auto byte = static_cast<unsigned char>(bytes[index]);
+    if (byte == 0x1b) {
+      if (index + 1 >= bytes.size() || bytes[index + 1] != '[') {
+        errors_.push_back("ESC not followed by [");
+        ++index;
+        continue;
+      }
+      std::size_t end = index + 2;
+      std::string parameters;
+      char intermediate = 0;
+      while (end < bytes.size() && bytes[end] >= 0x30 && bytes[end] <= 0x3f) {
+        parameters += bytes[end++];
+      }
+      while (end < bytes.size() && bytes[end] >= 0x20 && bytes[end] <= 0x2f) {
+        intermediate = bytes[end++];
+      }
+      if (end >= bytes.size() || bytes[end] < 0x40 || bytes[end] > 0x7e) {
+        errors_.push_back("incomplete control sequence");
+        return;
+      }
+      Sequence(parameters, intermediate, bytes[end]);
+      index = end + 1;
+      continue;
+    }
+    if (byte == '\r') {
+      column_ = 1;
+    } else if (byte == '\n') {
+      LineFeed();
+    } else if (byte == 0x07) {
+      ++bells_;
+    } else if (byte < 0x20 || byte == 0x7f) {
+      errors_.push_back("control byte " + std::to_string(byte));
+    } else {
+      const std::size_t length = std::min(Utf8Length(byte), bytes.size() - index);
+      const std::string glyph(bytes.substr(index, length));
+      if (length == 2 && byte == 0xc2 && static_cast<unsigned char>(glyph[1]) <= 0x9f) {
+        errors_.push_back("C1 control");
+      }
+      Put(glyph);
+      index += length;
+      continue;
+    }
+    ++index;
+  }
+}
+
+void VtScreen::Sequence(std::string_view parameters, char intermediate, char final) {
+  const bool privateMode = !parameters.empty() && parameters.front() == '?';
+  if (privateMode) parameters.remove_prefix(1);
+  const std::vector<int> values = Numbers(parameters);
+  const std::string name = std::string(privateMode ? "?" : "") + std::string(parameters) +
+                           (intermediate != 0 ? std::string(1, intermediate) : "") + final;
+  if (intermediate == ' ' && final == 'q') {
+    static const char* const kShapes[] = {"default", "block", "block", "line", "line", "bar", "bar"};
+    cursorShape_ = values[0] <= 6 ? kShapes[values[0]] : "?";
+    return;
+  }
+  if (intermediate != 0) {
+    errors_.push_back("unexpected sequence " + name);
+    return;
+  }
+  if (privateMode) {
+    if ((final == 'h' || final == 'l') && values.size() == 1 && values[0] == 25) {
+      cursorVisible_ = final == 'h';
+    } else if ((final == 'h' || final == 'l') && values.size() == 1 && values[0] == 7) {
+      autoWrap_ = final == 'h';
+    } else if (final == 'c' && values.size() == 1 && values[0] == 0) {
+      cursorShape_ = "default";
+    } else if (final == 'c' && values.size() == 1 && values[0] == 2) {
+      cursorShape_ = "line";
+    } else if (final == 'c' && values.size() == 1 && values[0] == 6) {
+      cursorShape_ = "block";
+    } else {
+      errors_.push_back("unexpected sequence " + name);
+    }
+    return;
+  }
+  switch (final) {
+    case 'H':
+      row_ = std::clamp(values[0] == 0 ? 1 : values[0], 1, rows_);
+      column_ = std::clamp(values.size() < 2 || values[1] == 0 ? 1 : values[1], 1, columns_);
+      return;
+    case 'G':
+      column_ = std::clamp(values[0] == 0 ? 1 : values[0], 1, columns_);
+      return;
+    case 'J':
+      if (values[0] != 2) break;
+      for (Cell& cell : cells_) cell = Cell{" ", -1, pen_.background, false, false};
+      return;
+    case 'm':
+      Graphics(values);
+      return;
+    default:
+      break;
+  }
+  errors_.push_back("unexpected sequence " + name);
+}
+
+void VtScreen::Graphics(const std::vector<int>& values) {
+  for (int value : values) {
+    if (value == 0) {
+      pen_ = Cell{};
+    } else if (value == 1) {
+      pen_.bold = true;
+    } else if (value == 22) {
+      pen_.bold = false;
+    } else if (value == 5) {
+      pen_.blink = true;
+    } else if (value == 25) {
+      pen_.blink = false;
+    } else if (value >= 30 && value <= 37) {
+      pen_.foreground = value - 30;
+    } else if (value >= 90 && value <= 97) {
+      pen_.foreground = value - 90 + 8;
+    } else if (value >= 40 && value <= 47) {
+      pen_.background = value - 40;
+    } else {
+      errors_.push_back("unexpected SGR " + std::to_string(value));
+    }
+  }
+}
+
+void VtScreen::Put(std::string glyph) {
+  if (autoWrap_ && column_ == columns_) errors_.push_back("last column written with auto-wrap on");
+  Cell& cell = cells_[static_cast<std::size_t>((row_ - 1) * columns_ + (column_ - 1))];
+  cell = pen_;
+  cell.glyph = std::move(glyph);
+  if (column_ < columns_) ++column_;
+}
+
+void VtScreen::LineFeed() {
+  if (row_ < rows_) {
+    ++row_;
+    return;
+  }
+  std::rotate(cells_.begin(), cells_.begin() + columns_, cells_.end());
+  std::fill(cells_.end() - columns_, cells_.end(), Cell{" ", -1, pen_.background, false, false});
+  ++scrolls_;
+}
+
+}  // namespace netmeridian::testing
