@@ -5,6 +5,7 @@
 #include "input/input_field.h"
 #include "shell/program_exit.h"
 #include "shell/screen_furniture.h"
+#include "signup/signup_sequence.h"
 
 namespace netmeridian {
 
@@ -71,6 +72,9 @@ void RunMainMenu(Session& session) {
         console.ClearScreen();
         LookUpAreaCode(session);
         break;
+      case 6:
+        console.ClearScreen();
+        RunSignup(session);  // ends the program on every path
       case 7:
         ShowThankYouScreen(console);
       default:

@@ -149,6 +149,23 @@ TEST(MainMenu, ChoiceFiveReturnsToTheMenuWithoutAPrompt) {
   EXPECT_EQ(RowTrimmed(menu, 23), "");
 }
 
+TEST(MainMenu, ChoiceSixStartsTheSignupWhichNeverReturns) {
+  SessionFixture run;
+  Recorder recorder;
+  recorder.Attach(run.console);
+  // "N" to living near a city gives a Regular account; "Y" to looking up an
+  // access number first ends the program from inside the signup.
+  run.console.Type("x6\rN\rY\r");
+  EXPECT_EQ(run.RunUntilExit(RunMainMenu), 0);
+  ASSERT_GE(recorder.waits.size(), 4u);
+  const ScreenModel& eligibility = recorder.waits[3];
+  EXPECT_FALSE(ShowsMenu(eligibility));
+  EXPECT_EQ(RowTrimmed(eligibility, 3),
+            "residing within the local telephone dialing area of the following cities:");
+  EXPECT_EQ(RowTrimmed(run.Screen(), 21), "Terminating Program");
+  EXPECT_EQ(run.console.KeysLeft(), 0u);
+}
+
 TEST(MenuChoiceValue, DigitsAndEverythingElse) {
   EXPECT_EQ(MenuChoiceValue("7"), 7);
   EXPECT_EQ(MenuChoiceValue("0"), 0);
