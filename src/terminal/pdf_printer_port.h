@@ -33,7 +33,11 @@ class PdfPrinterPort : public ClosablePrinterPort {
   static constexpr double kColumnPitch = 7.2;  // points: 10 characters per inch
   static constexpr double kFontSize = 12;
   static constexpr double kLeftMargin = 36;
-  // The family fontconfig is asked for.
+  // The family fontconfig is asked for. DejaVu Sans Mono comes with
+  // fonts-dejavu-core, the font package that Debian's fontconfig itself
+  // pulls in, and has every glyph of code page 437 (box lines, blocks,
+  // accented letters). Its own advance is 0.602 em, not Courier's 0.6, so
+  // each glyph is placed at its column rather than left to advance.
   static constexpr const char* kFontFamily = "DejaVu Sans Mono";
 
   // Creates the temporary file; a failure ends the program here
