@@ -6,7 +6,7 @@ namespace netmeridian {
 
 namespace {
 
-constexpr std::string_view kVersion = "netmeridian 1.0.0\n";
+constexpr std::string_view kVersion = "netmeridian " NETMERIDIAN_VERSION "\n";
 
 constexpr std::string_view kUsage =
     "Usage: netmeridian [--help | --version]\n"
@@ -26,8 +26,11 @@ constexpr std::string_view kUsage =
     "\n"
     "Files and environment:\n"
     "  fonelist.txt         the outdial phone list, read from the current folder\n"
-    "  NETMERIDIAN_PRINTER  the printer device or file the forms are printed to;\n"
-    "                       printer.txt in the current folder when not set\n"
+    "  NETMERIDIAN_PRINTER  where the forms are printed: a device or file (appended\n"
+    "                       to), \"|command ...\" to pipe them to a print command\n"
+    "                       such as \"|lp -o raw\", or a name ending in .pdf to\n"
+    "                       typeset them as a PDF; printer.txt in the current\n"
+    "                       folder when not set\n"
     "\n"
     "Exit status:\n"
     "  0    normal end\n"
