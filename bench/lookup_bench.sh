@@ -70,7 +70,8 @@ best_grep=""
 best_lookup=""
 for ((run = 1; run <= runs; run++)); do
   start="$(now)"
-  count="$(grep -c '^813' "$work/fonelist.txt")"
+  # grep exits 1 when nothing matches, which is a count, not a failure.
+  count="$(grep -c '^813' "$work/fonelist.txt" || true)"
   grep_seconds="$(calc "$(now) - $start")"
   result="$(cd "$work" && "$driver" fonelist.txt 813)"
   lookup_seconds="$(sed -n 's/.*seconds=\([0-9.]*\).*/\1/p' <<<"$result")"
