@@ -36,10 +36,12 @@ keep-this-form sheet to a printer device, a print command or a PDF file.")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# The library dependencies come from dpkg-shlibdeps; the PDF printer needs
-# the monospace font that it asks fontconfig for.
+# The linked libraries' dependencies come from dpkg-shlibdeps. Cairo is
+# loaded at run time (cmake/printing.cmake), out of shlibdeps' sight, so
+# it is named here: 1.16 is the first stable cairo with PDF metadata. The
+# PDF printer also needs the monospace font that it asks fontconfig for.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcairo2 (>= 1.16), fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups-client")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -1,13 +1,12 @@
 #include "terminal/pdf_printer_port.h"
 
-#include <cairo-pdf.h>
-#include <cairo.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 
 #include "shell/program_exit.h"
 #include "terminal/cp437.h"
@@ -30,9 +29,22 @@ std::string TemporaryPathFor(const std::string& path) {
 
 bool StartsUtf8Character(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
 
+// The functions that the port calls cairo through.
+CairoLibrary LoadedCairo(const char* fileName, const std::string& path) {
+  std::string failure;
+  const std::optional<CairoLibrary> library = LoadCairoLibrary(fileName, failure);
+  if (!library) {
+    throw ProgramExit{kExitFailure, "Device unavailable (printer " + path + ": " + failure + ")"};
+  }
+  return *library;
+}
+
 }  // namespace
 
-PdfPrinterPort::PdfPrinterPort(std::string path) : path_(std::move(path)) {
+// Cairo is loaded before anything is created, so a cairo that is missing
+// leaves no file behind.
+PdfPrinterPort::PdfPrinterPort(std::string path, const char* cairoLibrary)
+    : cairo_(LoadedCairo(cairoLibrary, path)), path_(std::move(path)) {
   struct stat existing {};
   if (::lstat(path_.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {
     throw ProgramExit{kExitFailure, PrinterErrorMessage(EISDIR, path_)};
@@ -42,19 +54,19 @@ PdfPrinterPort::PdfPrinterPort(std::string path) : path_(std::move(path)) {
   descriptor_ = ::mkostemp(temporaryPath_.data(), O_CLOEXEC);
   if (descriptor_ < 0) throw ProgramExit{kExitFailure, PrinterErrorMessage(errno, path_)};
 
-  surface_ = cairo_pdf_surface_create_for_stream(
+  surface_ = cairo_.pdfSurfaceCreateForStream(
       [](void* port, const unsigned char* data, unsigned int length) {
         return static_cast<cairo_status_t>(WriteToFile(port, data, length));
       },
       this, kPageWidth, kPageHeight);
-  cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_TITLE, "Netmeridian printout");
-  cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, "netmeridian");
-  context_ = cairo_create(surface_);
-  cairo_select_font_face(context_, kFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(context_, kFontSize);
-  cairo_set_source_rgb(context_, 0, 0, 0);
-  font_ = cairo_get_scaled_font(context_);
-  const cairo_status_t status = cairo_status(context_);
+  cairo_.pdfSurfaceSetMetadata(surface_, CAIRO_PDF_METADATA_TITLE, "Netmeridian printout");
+  cairo_.pdfSurfaceSetMetadata(surface_, CAIRO_PDF_METADATA_CREATOR, "netmeridian");
+  context_ = cairo_.create(surface_);
+  cairo_.selectFontFace(context_, kFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_.setFontSize(context_, kFontSize);
+  cairo_.setSourceRgb(context_, 0, 0, 0);
+  font_ = cairo_.getScaledFont(context_);
+  const cairo_status_t status = cairo_.status(context_);
   if (status != CAIRO_STATUS_SUCCESS) {
     const std::string message = CairoFailure(status);
     Discard();
@@ -115,7 +127,7 @@ void PdfPrinterPort::FlushRun() {
   cairo_text_cluster_t* clusters = nullptr;
   int clusterCount = 0;
   cairo_text_cluster_flags_t flags{};
-  const cairo_status_t status = cairo_scaled_font_text_to_glyphs(
+  const cairo_status_t status = cairo_.scaledFontTextToGlyphs(
       font_, 0, baseline, run_.data(), static_cast<int>(run_.size()), &glyphs, &glyphCount,
       &clusters, &clusterCount, &flags);
   if (status == CAIRO_STATUS_SUCCESS) {
@@ -131,21 +143,21 @@ void PdfPrinterPort::FlushRun() {
         if (StartsUtf8Character(run_[byte])) ++column;
       }
     }
-    cairo_show_text_glyphs(context_, run_.data(), static_cast<int>(run_.size()), glyphs, glyphCount,
+    cairo_.showTextGlyphs(context_, run_.data(), static_cast<int>(run_.size()), glyphs, glyphCount,
                            clusters, clusterCount, flags);
   }
-  cairo_glyph_free(glyphs);
-  cairo_text_cluster_free(clusters);
+  cairo_.glyphFree(glyphs);
+  cairo_.textClusterFree(clusters);
   run_.clear();
 }
 
 void PdfPrinterPort::EndPage() {
-  cairo_show_page(context_);
+  cairo_.showPage(context_);
   line_ = 0;
 }
 
 void PdfPrinterPort::CheckCairo() {
-  const cairo_status_t status = cairo_status(context_);
+  const cairo_status_t status = cairo_.status(context_);
   if (status == CAIRO_STATUS_SUCCESS && writeError_ == 0) return;
   Fail(status == CAIRO_STATUS_SUCCESS ? CairoFailure(CAIRO_STATUS_WRITE_ERROR)
                                       : CairoFailure(status));
@@ -157,11 +169,11 @@ std::string PdfPrinterPort::Finish() {
     return "";
   }
   FlushRun();
-  cairo_destroy(context_);
+  cairo_.destroy(context_);
   context_ = nullptr;
-  cairo_surface_finish(surface_);
-  const cairo_status_t status = cairo_surface_status(surface_);
-  cairo_surface_destroy(surface_);
+  cairo_.surfaceFinish(surface_);
+  const cairo_status_t status = cairo_.surfaceStatus(surface_);
+  cairo_.surfaceDestroy(surface_);
   surface_ = nullptr;
   if (status != CAIRO_STATUS_SUCCESS || writeError_ != 0) {
     return CairoFailure(status == CAIRO_STATUS_SUCCESS ? CAIRO_STATUS_WRITE_ERROR : status);
@@ -185,11 +197,11 @@ void PdfPrinterPort::Fail(std::string message) {
 
 // Drops the document: no file is left, under either name.
 void PdfPrinterPort::Discard() {
-  if (context_ != nullptr) cairo_destroy(context_);
+  if (context_ != nullptr) cairo_.destroy(context_);
   context_ = nullptr;
   // Destroying the surface still writes the document out; the file it goes
   // to is removed below.
-  if (surface_ != nullptr) cairo_surface_destroy(surface_);
+  if (surface_ != nullptr) cairo_.surfaceDestroy(surface_);
   surface_ = nullptr;
   if (descriptor_ >= 0) ::close(descriptor_);
   descriptor_ = -1;
@@ -202,7 +214,7 @@ std::string PdfPrinterPort::CairoFailure(int status) const {
     return PrinterErrorMessage(writeError_, path_);
   }
   return "Device fault (printer " + path_ + ": " +
-         cairo_status_to_string(static_cast<cairo_status_t>(status)) + ")";
+         cairo_.statusToString(static_cast<cairo_status_t>(status)) + ")";
 }
 
 int PdfPrinterPort::WriteToFile(void* port, const unsigned char* data, unsigned int length) {
@@ -226,8 +238,11 @@ int PdfPrinterPort::WriteToFile(void* port, const unsigned char* data, unsigned 
 #ifdef __SANITIZE_ADDRESS__
 // Fontconfig, which cairo asks for the font, keeps allocations for the life
 // of the process that LeakSanitizer would otherwise report at every exit of
-// a sanitized build that printed a PDF. The list of suppressions used is
-// not printed either: it would follow the program's own last message.
+// a sanitized build that printed a PDF. Cairo, and fontconfig with it, is
+// loaded at run time and never unloaded, so the library is still mapped,
+// and named in the allocations' stacks, when LeakSanitizer looks at exit.
+// The list of suppressions used is not printed either: it would follow the
+// program's own last message.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 #endif

@@ -3,11 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "terminal/cairo_library.h"
 #include "terminal/printer_destination.h"
-
-typedef struct _cairo cairo_t;
-typedef struct _cairo_surface cairo_surface_t;
-typedef struct _cairo_scaled_font cairo_scaled_font_t;
 
 namespace netmeridian {
 
@@ -24,6 +21,10 @@ namespace netmeridian {
 // its owner only) in the folder of `path` and renamed to `path` by Close,
 // so a half-written PDF never stands under that name; a run that printed
 // nothing leaves no file. An existing file of that name is replaced.
+//
+// Cairo is loaded when the port is created (see CairoLibrary), so a
+// machine without it is told at start, as of any printer that cannot be
+// opened.
 class PdfPrinterPort : public ClosablePrinterPort {
  public:
   static constexpr int kLinesPerPage = 66;
@@ -40,9 +41,12 @@ class PdfPrinterPort : public ClosablePrinterPort {
   // each glyph is placed at its column rather than left to advance.
   static constexpr const char* kFontFamily = "DejaVu Sans Mono";
 
-  // Creates the temporary file; a failure ends the program here
-  // (ProgramExit, 1) with a printer message naming `path`.
-  explicit PdfPrinterPort(std::string path);
+  // Loads cairo from `cairoLibrary` (another name only where a test wants
+  // a cairo that cannot be loaded) and creates the temporary file; a
+  // failure of either ends the program here (ProgramExit, 1) with a printer
+  // message naming `path`, "Device unavailable" for a cairo that did not
+  // load.
+  explicit PdfPrinterPort(std::string path, const char* cairoLibrary = CairoLibrary::kFileName);
   // Finishes the document and renames it if Close was not called (so the
   // PDF is complete however the program ends); reports nothing.
   ~PdfPrinterPort() override;
@@ -67,6 +71,7 @@ class PdfPrinterPort : public ClosablePrinterPort {
   std::string CairoFailure(int status) const;
   static int WriteToFile(void* port, const unsigned char* data, unsigned int length);
 
+  CairoLibrary cairo_;
   std::string path_;
   std::string temporaryPath_;
   int descriptor_ = -1;

@@ -31,9 +31,10 @@ PrinterDestinationKind ClassifyPrinterDestination(std::string_view destination);
 
 // Opens the printer that `destination` (NETMERIDIAN_PRINTER's value, see
 // PrinterDestinationFromEnvironment) names. A device or PDF file that
-// cannot be created ends the program here (ProgramExit, 1); a command is
-// started with the first byte printed, so a run that prints nothing never
-// runs it.
+// cannot be created, or a PDF when cairo cannot be loaded, ends the
+// program here (ProgramExit, 1); a command is started with the first byte
+// printed, so a run that prints nothing never runs it. Only a PDF
+// destination loads cairo.
 std::unique_ptr<ClosablePrinterPort> OpenPrinterPort(const std::string& destination);
 
 }  // namespace netmeridian

@@ -2,7 +2,8 @@
 # Checks the installation and the Debian package of a build: cmake --install
 # into a scratch DESTDIR, then cpack's .deb, installed with dpkg into a
 # scratch root. Both must hold the program, the sample phone list and the
-# manual page. Runs as any user and leaves nothing behind.
+# manual page; the program must not be linked with cairo, which the package
+# depends on instead. Runs as any user and leaves nothing behind.
 #
 # Usage: check_package.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
@@ -48,6 +49,17 @@ check_tree() {
 DESTDIR="$scratch/destdir" cmake --install "$build" --prefix /usr >"$scratch/install.log" 2>&1 ||
   { cat "$scratch/install.log" >&2; fail "cmake --install failed"; }
 check_tree "cmake --install" "$scratch/destdir"
+
+# The program is not linked with cairo or what cairo pulls in: it loads
+# cairo only when a PDF is printed, and the package names it in Depends.
+needed="$(readelf -d "$scratch/destdir/usr/bin/netmeridian" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')"
+[ -n "$needed" ] || fail "readelf lists no libraries that the program needs"
+for library in $needed; do
+  case "$library" in
+    libcairo* | libpixman* | libfontconfig* | libfreetype* | libpng* | libX* | libxcb*)
+      fail "the program is linked with $library" ;;
+  esac
+done
 
 # 2. The manual page renders without a troff warning.
 warnings="$(gzip -dc "$scratch/destdir/usr/share/man/man1/netmeridian.1.gz" |

@@ -197,6 +197,31 @@ TEST(PdfPrinterPortTest, AFolderOrNameThatCannotHoldThePdfEndsTheProgramAtOnce) 
             "Device unavailable (printer " + directory + ": Is a directory)");
 }
 
+// Cairo is loaded when the port is created: one that is missing, or a
+// library that is not cairo, is a printer that cannot be used, reported
+// at once and leaving no file.
+TEST(PdfPrinterPortTest, ACairoThatCannotBeLoadedIsAnUnavailablePrinter) {
+  const struct {
+    const char* library;
+    const char* loaderSays;  // part of the dynamic loader's own words
+  } cases[] = {
+      {"libnetmeridian-no-such-cairo.so.2", "libnetmeridian-no-such-cairo.so.2: cannot open"},
+      {"libm.so.6", "undefined symbol: cairo_"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.library);
+    TempFolder folder;
+    const std::string path = (folder.Path() / "out.pdf").string();
+    const std::string message = FailureOf([&] { PdfPrinterPort port(path, test.library); });
+    const std::string start =
+        "Device unavailable (printer " + path + ": cannot load " + test.library + ": ";
+    EXPECT_EQ(message.rfind(start, 0), 0u) << message;
+    EXPECT_NE(message.find(test.loaderSays, start.size()), std::string::npos) << message;
+    EXPECT_EQ(message.back(), ')') << message;
+    EXPECT_TRUE(FolderEntries(folder.Path()).empty());
+  }
+}
+
 // A file size limit makes the writes fail as a full disk would.
 class FileSizeLimit {
  public:
