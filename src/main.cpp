@@ -11,6 +11,7 @@
 #include "terminal/device_printer_port.h"
 #include "terminal/posix_terminal_device.h"
 #include "terminal/printer_destination.h"
+#include "terminal/printer_wait.h"
 #include "terminal/terminal_console.h"
 
 namespace netmeridian {
@@ -27,6 +28,11 @@ ProgramExit RunOnTerminal() {
   PosixTerminalDevice device;
   TerminalConsole console(device);
   printer.beforeOutput = [&console] { console.Present(); };
+  // A printer that takes no more must not make Ctrl+C useless.
+  WatchKeyboardWhilePrinting(device.InputDescriptor(), [&console] { console.TakeInputWhileBusy(); });
+  struct StopWatching {
+    ~StopWatching() { WatchKeyboardWhilePrinting(-1, nullptr); }
+  } stopWatching;
   Session session{console, printer};
 
   ProgramExit end;

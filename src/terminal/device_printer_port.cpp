@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "shell/program_exit.h"
+#include "terminal/printer_wait.h"
 
 namespace netmeridian {
 
@@ -53,6 +54,7 @@ DevicePrinterPort::DevicePrinterPort(std::string destination)
   descriptor_ = ::open(destination_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC,
                        0600);
   if (descriptor_ < 0) throw ProgramExit{kExitFailure, PrinterErrorMessage(errno, destination_)};
+  MakePrinterNonBlocking(descriptor_);
 }
 
 DevicePrinterPort::~DevicePrinterPort() {
@@ -60,13 +62,8 @@ DevicePrinterPort::~DevicePrinterPort() {
 }
 
 void DevicePrinterPort::Send(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(descriptor_, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      throw ProgramExit{kExitFailure, PrinterErrorMessage(errno, destination_)};
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
+  if (const int error = WritePrinterBytes(descriptor_, bytes); error != 0) {
+    throw ProgramExit{kExitFailure, PrinterErrorMessage(error, destination_)};
   }
 }
 

@@ -15,6 +15,7 @@
 
 #include "shell/program_exit.h"
 #include "terminal/device_printer_port.h"
+#include "terminal/printer_wait.h"
 
 extern char** environ;
 
@@ -46,6 +47,8 @@ bool IsBlank(std::string_view line) {
 // so a command that stopped reading gives EPIPE instead of killing the
 // program with the terminal in raw mode. A SIGPIPE raised here is taken
 // back before the mask is restored. Returns 0 or the errno of the failure.
+// A command that stops reading without closing its input does not keep the
+// program from ending on a signal (see WritePrinterBytes).
 int WriteToPipe(int descriptor, std::string_view bytes) {
   sigset_t pipeSignal;
   sigemptyset(&pipeSignal);
@@ -56,14 +59,11 @@ int WriteToPipe(int descriptor, std::string_view bytes) {
   sigset_t previous;
   pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
   int error = 0;
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      break;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
+  try {
+    error = WritePrinterBytes(descriptor, bytes);
+  } catch (...) {
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    throw;
   }
   if (error == EPIPE && !alreadyPending) {
     const timespec now{};
@@ -118,7 +118,13 @@ PipePrinterPort::PipePrinterPort(std::string command)
 }
 
 PipePrinterPort::~PipePrinterPort() {
-  if (!finished_ && child_ >= 0) Finish(0);
+  if (!finished_ && child_ >= 0) {
+    try {
+      Finish(0);
+    } catch (const ProgramExit&) {
+      // Ending on a signal already; the command finishes on its own.
+    }
+  }
   if (errors_ >= 0) ::close(errors_);
 }
 
@@ -175,6 +181,7 @@ void PipePrinterPort::Start() {
   }
   child_ = child;
   input_ = pipeEnds[1];
+  MakePrinterNonBlocking(input_);
 }
 
 void PipePrinterPort::Send(std::string_view bytes) {
@@ -198,15 +205,10 @@ std::string PipePrinterPort::Finish(int writeError) {
   finished_ = true;
   ::close(input_);
   input_ = -1;
-  int waitStatus = 0;
-  while (::waitpid(child_, &waitStatus, 0) < 0) {
-    if (errno != EINTR) {
-      const int error = errno;
-      child_ = -1;
-      return PrinterErrorMessage(error, destination_);
-    }
-  }
+  const pid_t child = child_;
   child_ = -1;
+  const int waitStatus = AwaitPrintCommand(child);
+  if (waitStatus < 0) return PrinterErrorMessage(errno, destination_);
   return PrintCommandFailure(destination_, waitStatus, writeError, LastErrorLine());
 }
 

@@ -13,6 +13,7 @@ class PosixTerminalDevice : public TerminalDevice {
  public:
   PosixTerminalDevice(int inputDescriptor = STDIN_FILENO, int outputDescriptor = STDOUT_FILENO);
   ~PosixTerminalDevice() override;
+  int InputDescriptor() const { return input_; }
   PosixTerminalDevice(const PosixTerminalDevice&) = delete;
   PosixTerminalDevice& operator=(const PosixTerminalDevice&) = delete;
 

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <exception>
 
+#include "shell/program_exit.h"
+
 namespace netmeridian::signals {
 
 namespace {
@@ -162,12 +164,30 @@ void Uninstall() {
   installed = false;
 }
 
-PendingSignals Take() {
-  if (wakeRead >= 0) {
-    char drain[64];
-    while (::read(wakeRead, drain, sizeof drain) > 0) {
-    }
+int WakeDescriptor() { return wakeRead; }
+
+void DrainWake() {
+  if (wakeRead < 0) return;
+  char drain[64];
+  while (::read(wakeRead, drain, sizeof drain) > 0) {
   }
+}
+
+int PendingEndStatus() {
+  const auto isNoted = [](int signalNumber) {
+    for (std::size_t index = 0; index < kNotedCount; ++index) {
+      if (kNotedSignals[index] == signalNumber) return noted[index].load();
+    }
+    return false;
+  };
+  if (isNoted(SIGINT)) return kExitBreak;
+  if (isNoted(SIGHUP)) return kExitHangUp;
+  if (isNoted(SIGTERM)) return kExitTerminated;
+  return 0;
+}
+
+PendingSignals Take() {
+  DrainWake();
   const auto take = [](int signalNumber) {
     for (std::size_t index = 0; index < kNotedCount; ++index) {
       if (kNotedSignals[index] == signalNumber) return noted[index].exchange(false);

@@ -23,6 +23,16 @@ void Uninstall();
 // The signals noted since the last call; drains the self-pipe.
 PendingSignals Take();
 
+// The self-pipe that a noted signal wakes, or -1 while not installed, for
+// waits outside the console (a printer that takes no more).
+int WakeDescriptor();
+// Empties the self-pipe without taking the noted signals, which stay for
+// the console's next Take.
+void DrainWake();
+// The exit status of an ending signal noted and not yet taken (SIGINT 130,
+// SIGHUP 129, SIGTERM 143), or 0; the signal stays noted.
+int PendingEndStatus();
+
 // From now on a crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, an
 // uncaught exception, and the other signals that kill a process) writes
 // `restoreBytes` to `outputDescriptor` and puts `settings` back on

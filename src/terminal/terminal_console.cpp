@@ -88,6 +88,17 @@ std::optional<KeyEvent> TerminalConsole::PollKey() {
   return event;
 }
 
+void TerminalConsole::TakeInputWhileBusy() {
+  HandleSignals();
+  ReadInput();
+  const bool breakWaits = std::any_of(keys_.begin(), keys_.end(), [](const KeyEvent& key) {
+    return key.kind == KeyEvent::Kind::kBreak;
+  });
+  // ReadKey reaches the Break and ends the program; the keys before it
+  // would be dropped by the Break anyway.
+  while (breakWaits) ReadKey();
+}
+
 bool TerminalConsole::HasDeliverableKey() const {
   if (!tooSmall_) return !keys_.empty();
   return std::any_of(keys_.begin(), keys_.end(),

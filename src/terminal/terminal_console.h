@@ -29,6 +29,10 @@ class TerminalConsole : public Console {
   ~TerminalConsole() override;
 
   void Present() override;
+  // For waits outside the console (a printer that takes no more): reads what
+  // the keyboard sent, keeping every key for later, and ends the program at
+  // once on a Break, as a key wait would.
+  void TakeInputWhileBusy();
 
   enum class CursorAtEnd {
     kWhereTheScreenHasIt,  // an ordinary end: the last screen stays as it is
