@@ -41,6 +41,12 @@ TerminalConsole::TerminalConsole(TerminalDevice& device)
   // Not Send: a throw here would skip the destructor's restore. A terminal
   // that has gone shows at the first frame.
   device_.Write(renderer_.StartSequence());
+  if (!size_ || !IsLargeEnough(*size_)) {
+    // Many terminals open at 80x24: the notice names the size needed and
+    // found, and the program goes on as soon as the terminal is enlarged.
+    tooSmall_ = true;
+    device_.Write(renderer_.SizeNotice(size_ ? size_->columns : 0, size_ ? size_->rows : 0));
+  }
 }
 
 TerminalConsole::~TerminalConsole() { Finish(CursorAtEnd::kWhereTheScreenHasIt); }

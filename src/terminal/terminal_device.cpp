@@ -26,10 +26,9 @@ std::optional<std::string> DescribeUnsuitableTerminal(const TerminalFacts& facts
   if (*facts.termName == "dumb") {
     return kNeeded + "; TERM=dumb cannot position the cursor or show colours";
   }
+  // A terminal that is merely too small is no reason to refuse: the console
+  // shows a notice and starts once it has been made large enough.
   if (!facts.size) return kNeeded + "; the size of this terminal cannot be read";
-  if (!IsLargeEnough(*facts.size)) {
-    return kNeeded + "; this one is " + SizeText(facts.size->columns, facts.size->rows);
-  }
   return std::nullopt;
 }
 

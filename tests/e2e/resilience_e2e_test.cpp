@@ -93,10 +93,11 @@ TEST(ResizeTest, BreakEndsTheProgramWhileTheTerminalIsTooSmall) {
   EXPECT_TRUE(TerminalGivenBack(session));
 }
 
-// A terminal that is too small when the program starts is refused with a
-// message that names the size needed and the size found; nothing on the
-// terminal is changed.
-TEST(ResizeTest, TooSmallAtStartNamesTheSizeNeededAndFound) {
+// A terminal that is too small when the program starts (many open at
+// 80x24) gets a notice naming the size needed and the size found; the
+// program starts as soon as the terminal is large enough, and Ctrl+C still
+// leaves meanwhile.
+TEST(ResizeTest, TooSmallAtStartWaitsAndStartsOnceLargeEnough) {
   for (const SmallSize small : {SmallSize{24, 80}, SmallSize{25, 79}}) {
     const std::string found = std::to_string(small.columns) + "x" + std::to_string(small.rows);
     SCOPED_TRACE(found);
@@ -104,12 +105,32 @@ TEST(ResizeTest, TooSmallAtStartNamesTheSizeNeededAndFound) {
     options.rows = small.rows;
     options.columns = small.columns;
     ProgramSession session(options);
-    ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(2), milliseconds(2000)));
-    EXPECT_TRUE(AnyRowContains(session.Screen(), "80x25")) << session.Screen().Dump();
-    EXPECT_TRUE(AnyRowContains(session.Screen(), found)) << session.Screen().Dump();
-    EXPECT_TRUE(HasNoEscapeSequence(session.Output()));
+    ASSERT_TRUE(session.WaitUntil("the notice", [&](const VtermScreen& screen) {
+      return AnyRowContains(screen, "80x25") && AnyRowContains(screen, found);
+    }));
+    EXPECT_TRUE(session.HoldsFor("no start screen while too small", [](const VtermScreen& screen) {
+      return !AnyRowContains(screen, kCompanyName);
+    }, milliseconds(200)));
+    session.Resize(25, 80);
+    ASSERT_TRUE(session.WaitUntil("the start screen", [](const VtermScreen& screen) {
+      return screen.HasTextAt(14, 15, kCompanyName);
+    }));
+    session.Send(keys::kCtrlC);
+    ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(130), milliseconds(2000)));
     EXPECT_TRUE(SettingsRestored(session));
   }
+}
+
+TEST(ResizeTest, CtrlCLeavesWhileTooSmallAtStart) {
+  ProgramOptions options;
+  options.rows = 24;
+  ProgramSession session(options);
+  ASSERT_TRUE(session.WaitUntil("the notice", [](const VtermScreen& screen) {
+    return AnyRowContains(screen, "80x25");
+  }));
+  session.Send(keys::kCtrlC);
+  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(130), milliseconds(2000)));
+  EXPECT_TRUE(SettingsRestored(session));
 }
 
 // A shell with job control, as a user's login shell runs the program: it

@@ -127,7 +127,8 @@ TEST(EndOfProgramTest, BreakShowsBreakAndRestoresTheTerminal) {
   }
 }
 
-// Terminals the program cannot use are refused before anything changes.
+// Terminals the program cannot use are refused before anything changes; one
+// that is only too small is waited for (see the resize tests).
 struct RefusedTerminalCase {
   const char* name;
   int rows;
@@ -137,9 +138,8 @@ struct RefusedTerminalCase {
 
 TEST(TerminalFitTest, RefusesATerminalItCannotUse) {
   const RefusedTerminalCase cases[] = {
-      {"79 columns", 25, 79, "xterm-256color"},
-      {"24 rows", 24, 80, "xterm-256color"},
       {"TERM=dumb", 25, 80, "dumb"},
+      {"TERM=dumb and small", 24, 80, "dumb"},
   };
   for (const RefusedTerminalCase& refused : cases) {
     SCOPED_TRACE(refused.name);

@@ -62,10 +62,6 @@ TEST(TerminalConsoleTest, UnsuitableTerminalIsRefusedUntouched) {
       {"no TERM", [](FakeTerminalDevice& d) { d.term.reset(); }, "TERM is not set"},
       {"empty TERM", [](FakeTerminalDevice& d) { d.term = ""; }, "TERM is not set"},
       {"dumb", [](FakeTerminalDevice& d) { d.term = "dumb"; }, "TERM=dumb"},
-      {"narrow", [](FakeTerminalDevice& d) { d.size = TerminalSize{79, 25}; },
-       "at least 80x25 is needed; this one is 79x25"},
-      {"short", [](FakeTerminalDevice& d) { d.size = TerminalSize{132, 24}; },
-       "at least 80x25 is needed; this one is 132x24"},
       {"no size", [](FakeTerminalDevice& d) { d.size.reset(); }, "size of this terminal"},
   };
   for (const Case& c : cases) {
@@ -225,6 +221,24 @@ TEST(TerminalConsoleTest, TooSmallShowsANoticeKeepsKeysAndRedrawsWhenLargeAgain)
   terminal.Feed(device.written);
   EXPECT_EQ(terminal.Row(), 13);
   EXPECT_EQ(terminal.Column(), 48);
+}
+
+TEST(TerminalConsoleTest, TooSmallAtStartWaitsWithANoticeAndStartsWhenEnlarged) {
+  for (const TerminalSize small : {TerminalSize{80, 24}, TerminalSize{79, 25}}) {
+    const std::string found = std::to_string(small.columns) + "x" + std::to_string(small.rows);
+    SCOPED_TRACE(found);
+    FakeTerminalDevice device;
+    device.size = small;
+    device.Type("k").Resize(80, 25);
+    TerminalConsole console(device);
+    const std::string atStart = device.TakeWritten();
+    EXPECT_NE(atStart.find("Netmeridian needs an 80x25 terminal; this one is " + found),
+              std::string::npos)
+        << atStart;
+    DrawSample(console);
+    EXPECT_EQ(console.NextKey(), "k");
+    EXPECT_EQ(ShownRow(device, 3).substr(9, 20), "Enter your selection");
+  }
 }
 
 TEST(TerminalConsoleTest, BreakStillWorksWhileTooSmall) {
