@@ -38,6 +38,7 @@ TerminalConsole::TerminalConsole(TerminalDevice& device)
   device_.Open(renderer_.RestoreSequence(true));
   open_ = true;
   size_ = device_.Size();
+  if (size_) renderer_.SetTerminalSize(size_->columns, size_->rows);
   // Not Send: a throw here would skip the destructor's restore. A terminal
   // that has gone shows at the first frame.
   device_.Write(renderer_.StartSequence());
@@ -186,6 +187,7 @@ void TerminalConsole::CheckSize(bool forceRedraw) {
   const std::optional<TerminalSize> size = device_.Size();
   const bool changed = size != size_;
   size_ = size;
+  if (size) renderer_.SetTerminalSize(size->columns, size->rows);
   if (!size || !IsLargeEnough(*size)) {
     if (changed || forceRedraw || !tooSmall_) {
       Send(renderer_.SizeNotice(size ? size->columns : 0, size ? size->rows : 0));

@@ -9,7 +9,13 @@ namespace netmeridian {
 
 namespace {
 
+using Pen = TerminalRenderer::Pen;
+using TerminalState = TerminalRenderer::TerminalState;
+using EraseRules = TerminalRenderer::EraseRules;
+
 constexpr std::string_view kEscape = "\x1b[";
+constexpr int kRows = ScreenModel::kRows;
+constexpr int kColumns = ScreenModel::kColumns;
 
 // DOS colour numbers 0 to 7 (black, blue, green, cyan, red, magenta, brown,
 // light grey) in the terminal's order (black, red, green, yellow, blue,
@@ -38,8 +44,15 @@ void AppendForeground(std::string& parameters, TerminalFamily family, int dosCol
   }
 }
 
-std::string Sgr(const std::string& parameters) {
-  return std::string(kEscape) + parameters + "m";
+std::string Csi(std::string_view parameters, char final) {
+  return std::string(kEscape) + std::string(parameters) + final;
+}
+
+std::string Sgr(const std::string& parameters) { return Csi(parameters, 'm'); }
+
+// A sequence with a count, which is left out where it is the default, 1.
+std::string Counted(int count, char final) {
+  return Csi(count == 1 ? std::string() : std::to_string(count), final);
 }
 
 // True when the glyph text could act on the terminal: a C0 control, DEL, or
@@ -56,12 +69,286 @@ bool HasControl(std::string_view text) {
   return false;
 }
 
+Pen PenOf(const Cell& cell) { return Pen{cell.foreground, cell.background, cell.blink}; }
+
+// The shorter of the change from `from` and a reset with every attribute.
+std::string PenSequence(TerminalFamily family, const std::optional<Pen>& from, const Pen& to) {
+  if (from == to) return {};
+  const std::string full =
+      FullAttributeSequence(family, Cell{' ', to.foreground, to.background, to.blink});
+  if (!from) return full;
+  std::string parameters;
+  if (family == TerminalFamily::kLinuxConsole) {
+    // Brightness is bold there, independent of the colour number.
+    if (IsBright(from->foreground) && !IsBright(to.foreground)) AppendParameter(parameters, 22);
+    if (!IsBright(from->foreground) && IsBright(to.foreground)) AppendParameter(parameters, 1);
+    if (TerminalColour(from->foreground) != TerminalColour(to.foreground)) {
+      AppendParameter(parameters, 30 + TerminalColour(to.foreground));
+    }
+  } else if (from->foreground != to.foreground) {
+    AppendForeground(parameters, family, to.foreground);
+  }
+  if (from->background != to.background) {
+    AppendParameter(parameters, 40 + TerminalColour(to.background));
+  }
+  if (from->blink != to.blink) AppendParameter(parameters, to.blink ? 5 : 25);
+  const std::string change = Sgr(parameters);
+  return change.size() < full.size() ? change : full;
+}
+
+// An erase leaves blanks in the pen's colours, but terminals differ on the
+// other attributes: the Linux console keeps blink and drops bold, libvterm
+// keeps both, xterm drops both. So nothing is erased with blink or bold on,
+// and a blank in a bright colour, which on the Linux console needs bold, is
+// written there instead.
+bool IsErasable(TerminalFamily family, const Cell& cell) {
+  return cell.character == ' ' && !cell.blink &&
+         !(family == TerminalFamily::kLinuxConsole && IsBright(cell.foreground));
+}
+
+std::string AbsoluteMove(int row, int column) {
+  if (column == 1) return Csi(row == 1 ? "" : std::to_string(row), 'H');
+  return Csi(std::to_string(row) + ";" + std::to_string(column), 'H');
+}
+
+// The shortest way from `from` to (row, column): an absolute position, or a
+// vertical move (up, down, line position) with a horizontal one (carriage
+// return, backspaces, left, right, column position), or to column 1 of a
+// row below, a carriage return and line feeds.
+std::string MoveSequence(const TerminalState& from, int row, int column) {
+  if (from.row == row && from.column == column) return {};
+  std::string best = AbsoluteMove(row, column);
+  if (from.row == 0) return best;
+  std::string horizontal;
+  if (from.column != column) {
+    horizontal = column == 1 ? "\r" : Csi(std::to_string(column), 'G');
+    if (from.column != 0) {
+      const int right = column - from.column;
+      std::string relative = right > 0 ? Counted(right, 'C') : Counted(-right, 'D');
+      if (right < 0 && static_cast<std::size_t>(-right) < relative.size()) {
+        relative.assign(static_cast<std::size_t>(-right), '\b');
+      }
+      if (relative.size() < horizontal.size()) horizontal = relative;
+    }
+  }
+  std::string vertical;
+  if (from.row != row) {
+    const int down = row - from.row;
+    vertical = down > 0 ? Counted(down, 'B') : Counted(-down, 'A');
+    const std::string linePosition = Csi(std::to_string(row), 'd');
+    if (linePosition.size() < vertical.size()) vertical = linePosition;
+  }
+  if (horizontal.size() + vertical.size() < best.size()) best = horizontal + vertical;
+  // A line feed goes to column 1 where the terminal's output settings turn
+  // it into CR LF (the screen may be another terminal than the keyboard,
+  // whose settings are not ours), so it is used only with a carriage
+  // return. It never starts on row 25, where it would scroll.
+  const int down = row - from.row;
+  if (column == 1 && down > 0 && static_cast<std::size_t>(down) + 1 < best.size()) {
+    best = "\r" + std::string(static_cast<std::size_t>(down), '\n');
+  }
+  return best;
+}
+
+// Writes to the terminal and keeps track of what that leaves in force.
+class Painter {
+ public:
+  Painter(const TerminalProfile& profile, EraseRules erases, int columnAfterLast,
+          TerminalState state)
+      : profile_(profile), erases_(erases), columnAfterLast_(columnAfterLast), state_(state) {}
+
+  // The same terminal, for trying a way of drawing without writing it.
+  Painter Fork() const { return Painter(profile_, erases_, columnAfterLast_, state_); }
+  void Take(Painter&& chosen) {
+    out_ += chosen.out_;
+    state_ = chosen.state_;
+  }
+
+  const std::string& Out() const { return out_; }
+  std::string TakeOut() { return std::move(out_); }
+  const TerminalState& State() const { return state_; }
+  const EraseRules& Erases() const { return erases_; }
+
+  std::size_t MoveCost(int row, int column) const {
+    return MoveSequence(state_, row, column).size();
+  }
+  std::size_t PenCost(const Pen& pen) const {
+    return PenSequence(profile_.family, state_.pen, pen).size();
+  }
+
+  void MoveTo(int row, int column) {
+    out_ += MoveSequence(state_, row, column);
+    state_.row = row;
+    state_.column = column;
+  }
+  void UsePen(const Pen& pen) {
+    out_ += PenSequence(profile_.family, state_.pen, pen);
+    state_.pen = pen;
+  }
+  void Put(const Cell& cell) {
+    UsePen(PenOf(cell));
+    out_ += GlyphFor(profile_, cell.character);
+    state_.column = state_.column < kColumns ? state_.column + 1 : columnAfterLast_;
+  }
+  // The erases leave the cursor where it is.
+  void EraseCharacters(int count, const Cell& blank) { Erase(blank, Counted(count, 'X')); }
+  void EraseToLineEnd(const Cell& blank) { Erase(blank, Csi("", 'K')); }
+  void EraseToScreenEnd(const Cell& blank) { Erase(blank, Csi("", 'J')); }
+  void EraseScreen(const Cell& blank) { Erase(blank, Csi("2", 'J')); }
+
+ private:
+  void Erase(const Cell& blank, const std::string& sequence) {
+    UsePen(PenOf(blank));
+    out_ += sequence;
+  }
+
+  TerminalProfile profile_;
+  EraseRules erases_;
+  int columnAfterLast_;
+  TerminalState state_;
+  std::string out_;
+};
+
+// Goes to (row, column) of `screen`; within a row by writing the cells in
+// between again where that is shorter than a move.
+void Reach(Painter& painter, const ScreenModel& screen, int row, int column) {
+  const TerminalState& state = painter.State();
+  const int gap = column - state.column;
+  // No move is longer than 8 bytes, nor a cell shorter than 1.
+  if (state.row == row && state.column != 0 && gap > 0 && gap <= 8) {
+    const Pen wanted = PenOf(screen.At(row, column));
+    Painter rewritten = painter.Fork();
+    for (int at = state.column; at < column; ++at) rewritten.Put(screen.At(row, at));
+    if (rewritten.Out().size() + rewritten.PenCost(wanted) <
+        painter.MoveCost(row, column) + painter.PenCost(wanted)) {
+      painter.Take(std::move(rewritten));
+      return;
+    }
+  }
+  painter.MoveTo(row, column);
+}
+
+// Draws the cells of `next` that differ from `base` (every cell when there
+// is no base), trying the cheaper of the ways at each step.
+class DifferenceDrawer {
+ public:
+  DifferenceDrawer(const ScreenModel* base, const ScreenModel& next, TerminalFamily family)
+      : base_(base), next_(next), family_(family) {
+    const Cell& last = next.At(kRows, kColumns);
+    screenTail_ = kRows * kColumns;
+    if (IsErasable(family, last)) {
+      while (screenTail_ > 0 && CellAt(screenTail_ - 1) == last) --screenTail_;
+    }
+  }
+
+  void Draw(Painter& painter) const { DrawFrom(painter, 1, 1, true); }
+
+ private:
+  const Cell& CellAt(int index) const {
+    return next_.At(index / kColumns + 1, index % kColumns + 1);
+  }
+  bool Changed(int row, int column) const {
+    return base_ == nullptr || !(base_->At(row, column) == next_.At(row, column));
+  }
+
+  void DrawFrom(Painter& painter, int row, int column, bool screenErase) const {
+    for (; row <= kRows; ++row, column = 1) {
+      while (column <= kColumns) {
+        if (!Changed(row, column)) {
+          ++column;
+          continue;
+        }
+        if (screenErase && painter.Erases().toScreenEnd &&
+            (row - 1) * kColumns + column - 1 >= screenTail_) {
+          // One blank from here to the end: erase it all, or draw the rest
+          // cell by cell if that is shorter.
+          Painter erased = painter.Fork();
+          Reach(erased, next_, row, column);
+          erased.EraseToScreenEnd(next_.At(row, column));
+          Painter drawn = painter.Fork();
+          DrawFrom(drawn, row, column, false);
+          painter.Take(drawn.Out().size() < erased.Out().size() ? std::move(drawn)
+                                                                : std::move(erased));
+          return;
+        }
+        column = DrawStep(painter, row, column);
+      }
+    }
+  }
+
+  // Draws the changed cell at (row, column), and with it a stretch of the
+  // same blank; returns the column after what it drew.
+  int DrawStep(Painter& painter, int row, int column) const {
+    const Cell& cell = next_.At(row, column);
+    if (!IsErasable(family_, cell) || !painter.Erases().characters) {
+      Reach(painter, next_, row, column);
+      painter.Put(cell);
+      return column + 1;
+    }
+    int end = column;
+    int lastChanged = column;
+    while (end < kColumns && next_.At(row, end + 1) == cell) {
+      ++end;
+      if (Changed(row, end)) lastChanged = end;
+    }
+    Painter written = painter.Fork();
+    Reach(written, next_, row, column);
+    for (int at = column; at <= lastChanged; ++at) written.Put(next_.At(row, at));
+    Painter erased = painter.Fork();
+    Reach(erased, next_, row, column);
+    if (end == kColumns && painter.Erases().toLineEnd) {
+      erased.EraseToLineEnd(cell);
+    } else {
+      erased.EraseCharacters(lastChanged - column + 1, cell);
+    }
+    const bool write =
+        written.Out().size() + CostOnward(written, row, lastChanged + 1) <=
+        erased.Out().size() + CostOnward(erased, row, lastChanged + 1);
+    painter.Take(write ? std::move(written) : std::move(erased));
+    return lastChanged + 1;
+  }
+
+  // What getting to the next change from (row, column) on will cost.
+  std::size_t CostOnward(const Painter& painter, int row, int column) const {
+    for (; row <= kRows; ++row, column = 1) {
+      for (; column <= kColumns; ++column) {
+        if (!Changed(row, column)) continue;
+        return painter.MoveCost(row, column) + painter.PenCost(PenOf(next_.At(row, column)));
+      }
+    }
+    return 0;
+  }
+
+  const ScreenModel* base_;
+  const ScreenModel& next_;
+  TerminalFamily family_;
+  // Where the run of one erasable blank that ends the screen starts, as a
+  // cell index; the cell count when the last cell is no such blank.
+  int screenTail_ = 0;
+};
+
+// The blank most cells show, which a clear screen gives at once.
+Cell CommonBlank(const ScreenModel& model, TerminalFamily family) {
+  std::array<int, 16 * 8> counts{};
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      const Cell& cell = model.At(row, column);
+      if (IsErasable(family, cell)) ++counts[static_cast<std::size_t>(cell.foreground * 8 + cell.background)];
+    }
+  }
+  const auto most = std::max_element(counts.begin(), counts.end());
+  if (*most == 0) return Cell{};
+  const auto index = static_cast<int>(most - counts.begin());
+  return Cell{' ', static_cast<std::uint8_t>(index / 8), static_cast<std::uint8_t>(index % 8), false};
+}
+
 }  // namespace
 
 TerminalProfile ProfileFor(std::string_view termName, bool utf8Locale) {
   const bool linuxConsole = termName == "linux" || termName.starts_with("linux-");
+  const bool gnuScreen = termName.starts_with("screen") && !termName.ends_with("-bce");
   return TerminalProfile{linuxConsole ? TerminalFamily::kLinuxConsole : TerminalFamily::kXterm,
-                         utf8Locale};
+                         utf8Locale, !gnuScreen};
 }
 
 CursorShape ShapeOf(const CursorState& cursor) {
@@ -109,6 +396,13 @@ std::string GlyphFor(const TerminalProfile& profile, std::uint8_t code) {
 
 TerminalRenderer::TerminalRenderer(TerminalProfile profile) : profile_(profile) {}
 
+void TerminalRenderer::SetTerminalSize(int columns, int rows) {
+  if (terminalColumns_ == columns && terminalRows_ == rows) return;
+  terminalColumns_ = columns;
+  terminalRows_ = rows;
+  Invalidate();
+}
+
 std::string TerminalRenderer::StartSequence() const { return std::string(kEscape) + "?7l"; }
 
 std::string TerminalRenderer::RestoreSequence(bool belowScreen) const {
@@ -126,8 +420,7 @@ std::string TerminalRenderer::RestoreSequence(bool belowScreen) const {
 
 void TerminalRenderer::Invalidate() {
   shown_.reset();
-  attributes_.reset();
-  row_ = 0;
+  terminal_ = TerminalState{};
   shape_.reset();
   visible_.reset();
 }
@@ -159,54 +452,49 @@ std::string TerminalRenderer::SizeNotice(int columns, int rows) {
   return out;
 }
 
-void TerminalRenderer::MoveTo(std::string& out, int row, int column) {
-  if (row_ == row && column_ == column) return;
-  if (row_ == row) {
-    out += std::string(kEscape) + std::to_string(column) + "G";
-  } else {
-    out += std::string(kEscape) + std::to_string(row) + ";" + std::to_string(column) + "H";
-  }
-  row_ = row;
-  column_ = column;
+TerminalRenderer::EraseRules TerminalRenderer::Erases() const {
+  if (!profile_.backgroundColourErase) return EraseRules{};
+  // Erasing to the end of a line or of the screen would colour what lies
+  // beyond column 80 or row 25 of a larger terminal.
+  const bool wider = terminalColumns_ && *terminalColumns_ > kColumns;
+  const bool taller = terminalRows_ && *terminalRows_ > kRows;
+  return EraseRules{true, !wider, !wider && !taller};
 }
 
-void TerminalRenderer::SetAttributes(std::string& out, const Cell& cell) {
-  const Attributes wanted{cell.foreground, cell.background, cell.blink};
-  if (attributes_ == wanted) return;
-  if (!attributes_) {
-    out += FullAttributeSequence(profile_.family, cell);
-    attributes_ = wanted;
-    return;
+std::string TerminalRenderer::Frame(const ScreenModel& model) {
+  const EraseRules erases = Erases();
+  // With auto-wrap off the cursor stays on the terminal's last column, which
+  // is column 80 only if the terminal is 80 wide.
+  const int columnAfterLast =
+      !terminalColumns_ ? 0 : (*terminalColumns_ > kColumns ? kColumns + 1 : kColumns);
+  Painter painter(profile_, erases, columnAfterLast, terminal_);
+  std::string out;
+  if (shown_) DifferenceDrawer(&*shown_, model, profile_.family).Draw(painter);
+  if (erases.toScreenEnd) {
+    // Clearing to the most common blank first pays when most cells change.
+    Painter cleared(profile_, erases, columnAfterLast, terminal_);
+    const Cell blank = CommonBlank(model, profile_.family);
+    cleared.EraseScreen(blank);
+    ScreenModel blanks;
+    blanks.Fill(blank);
+    DifferenceDrawer(&blanks, model, profile_.family).Draw(cleared);
+    if (!shown_ || cleared.Out().size() < painter.Out().size()) painter = std::move(cleared);
+  } else if (!shown_) {
+    // Cleared in the terminal's own colours, which is what lies outside the
+    // 80x25 area of a larger terminal, and every cell drawn.
+    out = Sgr("0") + Csi("2", 'J');
+    painter = Painter(profile_, erases, columnAfterLast, TerminalState{});
+    DifferenceDrawer(nullptr, model, profile_.family).Draw(painter);
   }
-  std::string parameters;
-  if (attributes_->foreground != wanted.foreground) {
-    if (profile_.family == TerminalFamily::kLinuxConsole && IsBright(attributes_->foreground) &&
-        !IsBright(wanted.foreground)) {
-      AppendParameter(parameters, 22);  // bold off: back to the normal intensity
-    }
-    AppendForeground(parameters, profile_.family, wanted.foreground);
-  }
-  if (attributes_->background != wanted.background) {
-    AppendParameter(parameters, 40 + TerminalColour(wanted.background));
-  }
-  if (attributes_->blink != wanted.blink) AppendParameter(parameters, wanted.blink ? 5 : 25);
-  out += Sgr(parameters);
-  attributes_ = wanted;
+  Reach(painter, model, model.cursor.row, model.cursor.column);
+  out += painter.TakeOut();
+  terminal_ = painter.State();
+  shown_ = model;
+  SetCursorLook(out, model.cursor);
+  return out;
 }
 
-void TerminalRenderer::DrawCell(std::string& out, int row, int column, const Cell& cell) {
-  MoveTo(out, row, column);
-  SetAttributes(out, cell);
-  out += GlyphFor(profile_, cell.character);
-  if (column < ScreenModel::kColumns) {
-    ++column_;
-  } else {
-    row_ = 0;
-  }
-}
-
-void TerminalRenderer::PlaceCursor(std::string& out, const CursorState& cursor) {
-  MoveTo(out, cursor.row, cursor.column);
+void TerminalRenderer::SetCursorLook(std::string& out, const CursorState& cursor) {
   const CursorShape shape = ShapeOf(cursor);
   if (shape_ != shape) {
     out += CursorShapeSequence(profile_.family, shape);
@@ -216,28 +504,6 @@ void TerminalRenderer::PlaceCursor(std::string& out, const CursorState& cursor) 
     out += CursorVisibilitySequence(cursor.visible);
     visible_ = cursor.visible;
   }
-}
-
-std::string TerminalRenderer::Frame(const ScreenModel& model) {
-  std::string out;
-  const bool full = !shown_;
-  if (full) {
-    // Cleared with the terminal's own colours, so that whatever lies outside
-    // the 80x25 area of a larger terminal is blank too.
-    out += Sgr("0") + std::string(kEscape) + "2J";
-    attributes_.reset();
-    row_ = 0;
-  }
-  for (int row = 1; row <= ScreenModel::kRows; ++row) {
-    for (int column = 1; column <= ScreenModel::kColumns; ++column) {
-      const Cell& cell = model.At(row, column);
-      if (!full && shown_->At(row, column) == cell) continue;
-      DrawCell(out, row, column, cell);
-    }
-  }
-  shown_ = model;
-  PlaceCursor(out, model.cursor);
-  return out;
 }
 
 }  // namespace netmeridian

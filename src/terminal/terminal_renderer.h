@@ -19,10 +19,17 @@ enum class TerminalFamily {
 struct TerminalProfile {
   TerminalFamily family = TerminalFamily::kXterm;
   bool utf8 = true;  // glyphs as UTF-8; otherwise plain ASCII stand-ins
+  // Erased cells take the background colour in force (xterm, tmux, the
+  // Linux console, libvterm). GNU screen erases to its default colours
+  // unless told otherwise, so nothing is erased there but the whole screen
+  // before a full redraw.
+  bool backgroundColourErase = true;
 };
 
 // The family from the TERM value: "linux" (and its variants such as
-// "linux-16color") is the Linux console, everything else xterm-like.
+// "linux-16color") is the Linux console, everything else xterm-like. The
+// "screen" names (GNU screen's) erase in the background colour only as
+// their "-bce" variants.
 TerminalProfile ProfileFor(std::string_view termName, bool utf8Locale);
 
 enum class CursorShape { kLine, kBlock };
@@ -42,14 +49,25 @@ std::string GlyphFor(const TerminalProfile& profile, std::uint8_t code);
 
 // Draws the screen model on a VT/xterm terminal. Pure: models in, bytes out.
 // It remembers what the terminal shows after the bytes it returned, so each
-// frame carries only the cells that changed, the attribute changes they need
-// and the cursor. It assumes the terminal runs with auto-wrap off, so that
-// column 80 of row 25 can be written without the terminal scrolling.
+// frame carries only the cells that changed, in the fewest bytes it finds:
+// the cheapest cursor moves, short unchanged stretches written over rather
+// than jumped, blanks erased where that is shorter, the whole screen
+// cleared first where that is shorter.
+//
+// It assumes the terminal runs with auto-wrap off, so that column 80 of row
+// 25 can be written without the terminal scrolling.
 class TerminalRenderer {
  public:
   explicit TerminalRenderer(TerminalProfile profile);
 
   const TerminalProfile& Profile() const { return profile_; }
+
+  // The terminal's size, whenever it is known or changes; a change means a
+  // full redraw. A larger terminal keeps its own colours outside the 80x25
+  // area, so erases that would reach beyond it are not used there. Until
+  // told, the renderer takes the terminal for 80x25 as far as erasing goes,
+  // but does not rely on where the cursor stands after column 80.
+  void SetTerminalSize(int columns, int rows);
 
   // Once, when the program takes the terminal: auto-wrap off.
   std::string StartSequence() const;
@@ -60,7 +78,7 @@ class TerminalRenderer {
   std::string RestoreSequence(bool belowScreen) const;
 
   // The bytes that turn what the terminal shows into `model`. The first
-  // frame, and the first after Invalidate, clears and draws every cell.
+  // frame, and the first after Invalidate, clears the screen and draws it.
   std::string Frame(const ScreenModel& model);
   // What the terminal shows is no longer known (resize, resume, a notice).
   void Invalidate();
@@ -69,29 +87,41 @@ class TerminalRenderer {
   // frame draws everything again.
   std::string SizeNotice(int columns, int rows);
 
- private:
-  struct Attributes {
+  // The renderer's picture of the terminal, shared with its drawing helpers.
+  // The colours in force, as far as a cell needs them.
+  struct Pen {
     std::uint8_t foreground = 7;
     std::uint8_t background = 0;
     bool blink = false;
-    friend bool operator==(const Attributes&, const Attributes&) = default;
+    friend bool operator==(const Pen&, const Pen&) = default;
+  };
+  // What the terminal is left with by the bytes sent so far.
+  struct TerminalState {
+    std::optional<Pen> pen;  // empty: unknown
+    int row = 0;             // 0: unknown
+    int column = 0;          // 0: unknown
+  };
+  // Which erases may be used on this terminal.
+  struct EraseRules {
+    bool characters = false;  // ESC [ n X
+    bool toLineEnd = false;   // ESC [ K
+    bool toScreenEnd = false; // ESC [ J and a coloured ESC [ 2 J
   };
 
-  void MoveTo(std::string& out, int row, int column);
-  void SetAttributes(std::string& out, const Cell& cell);
-  void DrawCell(std::string& out, int row, int column, const Cell& cell);
-  void PlaceCursor(std::string& out, const CursorState& cursor);
+ private:
+  EraseRules Erases() const;
+  // The cursor's shape and visibility where they changed.
+  void SetCursorLook(std::string& out, const CursorState& cursor);
 
   TerminalProfile profile_;
   // What the terminal shows; empty when unknown.
   std::optional<ScreenModel> shown_;
-  std::optional<Attributes> attributes_;
-  // The terminal's cursor; row 0 when unknown (after column 80 was written,
-  // since terminals differ on where the cursor then stands).
-  int row_ = 0;
-  int column_ = 0;
+  TerminalState terminal_;
   std::optional<CursorShape> shape_;
   std::optional<bool> visible_;
+  // Empty until SetTerminalSize.
+  std::optional<int> terminalColumns_;
+  std::optional<int> terminalRows_;
 };
 
 }  // namespace netmeridian

@@ -192,7 +192,10 @@ TEST(TerminalConsoleTest, PresentSendsOnlyWhatChanged) {
   TerminalConsole console(device);
   DrawSample(console);
   console.Present();
-  EXPECT_GT(device.TakeWritten().size(), 2000u);  // the first frame: every cell
+  // The first frame clears the terminal and draws what differs from blank.
+  const std::string first = device.TakeWritten();
+  EXPECT_NE(first.find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(first.find("Enter your selection"), std::string::npos);
   console.Present();
   EXPECT_EQ(device.TakeWritten(), "");
   console.PrintText("7");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -18,7 +20,10 @@ const TerminalProfile kXtermUtf8{TerminalFamily::kXterm, true};
 const TerminalProfile kXtermAscii{TerminalFamily::kXterm, false};
 const TerminalProfile kLinuxUtf8{TerminalFamily::kLinuxConsole, true};
 const TerminalProfile kLinuxAscii{TerminalFamily::kLinuxConsole, false};
-const TerminalProfile kAllProfiles[] = {kXtermUtf8, kXtermAscii, kLinuxUtf8, kLinuxAscii};
+// GNU screen: erased cells take its default colours.
+const TerminalProfile kScreenUtf8{TerminalFamily::kXterm, true, false};
+const TerminalProfile kAllProfiles[] = {kXtermUtf8, kXtermAscii, kLinuxUtf8, kLinuxAscii,
+                                        kScreenUtf8};
 
 // The terminal colour (0-7 normal, 8-15 bright) that a DOS colour must show
 // as: 0 black, 1 blue, 2 green, 3 cyan, 4 red, 5 magenta, 6 brown (the
@@ -146,6 +151,19 @@ TEST(TerminalRendererTest, FamilyFromTerm) {
   EXPECT_EQ(ProfileFor("tmux-256color", false).family, TerminalFamily::kXterm);
   EXPECT_EQ(ProfileFor("linuxish", false).family, TerminalFamily::kXterm);
   EXPECT_FALSE(ProfileFor("linux", false).utf8);
+
+  // GNU screen erases to its own default colours unless it is the -bce kind.
+  struct EraseCase {
+    const char* term;
+    bool backgroundColourErase;
+  };
+  const EraseCase erases[] = {{"xterm-256color", true},  {"tmux-256color", true},
+                              {"linux", true},           {"screen", false},
+                              {"screen-256color", false}, {"screen.xterm-256color", false},
+                              {"screen-256color-bce", true}};
+  for (const EraseCase& c : erases) {
+    EXPECT_EQ(ProfileFor(c.term, true).backgroundColourErase, c.backgroundColourErase) << c.term;
+  }
 }
 
 TEST(TerminalRendererTest, FirstFrameDrawsEveryCellAndTheCursor) {
@@ -180,7 +198,8 @@ TEST(TerminalRendererTest, GlyphsAsUtf8OrAscii) {
 }
 
 // Walks the output: every ESC must open a complete CSI sequence, and no
-// other byte may be a C0 control, DEL, or (in UTF-8) a C1 control.
+// other byte may be a C0 control but the cursor moves CR, LF and BS, nor
+// DEL, nor (in UTF-8) a C1 control.
 std::string FirstControl(const std::string& out) {
   for (std::size_t index = 0; index < out.size(); ++index) {
     const auto byte = static_cast<unsigned char>(out[index]);
@@ -194,6 +213,7 @@ std::string FirstControl(const std::string& out) {
       if (index >= out.size()) return "unfinished sequence";
       continue;
     }
+    if (byte == '\r' || byte == '\n' || byte == '\b') continue;
     if (byte < 0x20 || byte == 0x7f) return "control byte " + std::to_string(byte);
     if (byte == 0xc2 && index + 1 < out.size() &&
         static_cast<unsigned char>(out[index + 1]) <= 0x9f) {
@@ -236,17 +256,51 @@ TEST(TerminalRendererTest, UnchangedModelSendsNothingAndTypedCharacterFewBytes) 
   EXPECT_EQ(renderer.Frame(console.Screen()), "o");
 }
 
+// Cells outside the 80x25 area of a larger terminal must keep the
+// terminal's own colours; returns the first that does not.
+std::string OutsideDifference(const VtScreen& terminal, int rows, int columns) {
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= columns; ++column) {
+      if (row <= ScreenModel::kRows && column <= ScreenModel::kColumns) continue;
+      const VtScreen::Cell& cell = terminal.At(row, column);
+      if (cell.glyph != " " || cell.background != -1) {
+        return "outside at " + std::to_string(row) + "," + std::to_string(column);
+      }
+    }
+  }
+  return {};
+}
+
 TEST(TerminalRendererTest, RandomEditsKeepTheTerminalEqualToTheModel) {
-  for (const TerminalProfile& profile : kAllProfiles) {
+  struct Terminal {
+    const char* name;
+    TerminalProfile profile;
+    int columns;
+    int rows;
+    bool sizeTold;
+    bool lineFeedReturns = false;
+  };
+  const Terminal terminals[] = {
+      {"xterm", kXtermUtf8, 80, 25, false},        {"xterm ascii", kXtermAscii, 80, 25, false},
+      {"linux", kLinuxUtf8, 80, 25, false},        {"linux ascii", kLinuxAscii, 80, 25, false},
+      {"screen", kScreenUtf8, 80, 25, false},      {"xterm 80x25 told", kXtermUtf8, 80, 25, true},
+      {"xterm 100x30", kXtermUtf8, 100, 30, true}, {"linux 80x30", kLinuxUtf8, 80, 30, true},
+      {"xterm 90x25", kXtermUtf8, 90, 25, true},
+      {"xterm, LF as CR LF", kXtermUtf8, 80, 25, false, true},
+  };
+  for (const Terminal& t : terminals) {
+    SCOPED_TRACE(t.name);
     std::mt19937 random(20240229);
     MemoryConsole console;
     console.SetColor(7, 1);
     console.ClearScreen();
-    TerminalRenderer renderer(profile);
-    VtScreen terminal;
+    TerminalRenderer renderer(t.profile);
+    if (t.sizeTold) renderer.SetTerminalSize(t.columns, t.rows);
+    VtScreen terminal(t.rows, t.columns, t.profile.backgroundColourErase);
+    terminal.SetLineFeedReturns(t.lineFeedReturns);
     terminal.Feed(renderer.StartSequence());
-    for (int step = 0; step < 300; ++step) {
-      const int action = static_cast<int>(random() % 5);
+    for (int step = 0; step < 400; ++step) {
+      const int action = static_cast<int>(random() % 7);
       const int row = 1 + static_cast<int>(random() % 25);
       const int column = 1 + static_cast<int>(random() % 80);
       if (action == 0) {
@@ -262,17 +316,254 @@ TEST(TerminalRendererTest, RandomEditsKeepTheTerminalEqualToTheModel) {
         console.PrintText(text);
       } else if (action == 3) {
         console.PrintLine("scrolled at the bottom");  // scrolling from row 25
-      } else if (step % 50 == 0) {
+      } else if (action == 4) {
+        console.PrintText(std::string(random() % 81, ' '));  // blanks to erase
+      } else if (action == 5 && random() % 4 == 0) {
         console.ClearScreen();
+      } else if (action == 6 && random() % 8 == 0) {
+        // Something else wrote on the terminal (a resume, a resize): the
+        // next frame must put every cell right again.
+        terminal.Feed("\x1b[0;31;42m\x1b[2J\x1b[3;3Hscribbled\x1b[0m");
+        renderer.Invalidate();
       }
       if (random() % 3 == 0) continue;  // several edits between frames too
       terminal.Feed(renderer.Frame(console.Screen()));
-      ASSERT_EQ(Difference(terminal, console.Screen(), profile), "")
-          << "step " << step << " utf8 " << profile.utf8;
+      ASSERT_EQ(Difference(terminal, console.Screen(), t.profile), "") << "step " << step;
+      ASSERT_EQ(OutsideDifference(terminal, t.rows, t.columns), "") << "step " << step;
       ASSERT_EQ(terminal.CursorShape(),
                 ShapeOf(console.Screen().cursor) == CursorShape::kLine ? "line" : "block");
     }
     EXPECT_EQ(terminal.Scrolls(), 0) << "the terminal must never scroll by itself";
+  }
+}
+
+// A blue screen as the program starts with, drawn once on a terminal.
+struct DrawnScreen {
+  explicit DrawnScreen(const TerminalProfile& profile = kXtermUtf8, int rows = 25,
+                       int columns = 80)
+      : renderer(profile), terminal(rows, columns, profile.backgroundColourErase) {
+    console.SetColor(7, 1);
+    console.ClearScreen();
+    terminal.Feed(renderer.StartSequence());
+    Draw();
+  }
+  std::string Draw() {
+    const std::string bytes = renderer.Frame(console.Screen());
+    terminal.Feed(bytes);
+    return bytes;
+  }
+  std::string Mismatch() const {
+    return Difference(terminal, console.Screen(), renderer.Profile());
+  }
+
+  MemoryConsole console;
+  TerminalRenderer renderer;
+  VtScreen terminal;
+};
+
+TEST(TerminalRendererTest, CursorMovesTakeTheShortestForm) {
+  struct Case {
+    int fromRow, fromColumn, toRow, toColumn;
+    const char* bytes;
+  };
+  // Over blanks in the colours in force, writing them again is a move too.
+  const Case cases[] = {
+      {5, 10, 5, 9, "\b"},           {5, 10, 5, 7, "\b\b\b"},      {5, 10, 5, 1, "\r"},
+      {5, 10, 5, 11, " "},           {5, 10, 5, 12, "  "},          {5, 10, 5, 15, "\x1b[5C"},
+      {5, 10, 6, 1, "\r\n"},         {5, 10, 7, 1, "\r\n\n"},       {5, 10, 6, 10, "\x1b[B"},
+      {5, 10, 4, 10, "\x1b[A"},      {15, 10, 5, 10, "\x1b[5d"},    {5, 10, 1, 1, "\x1b[H"},
+      {5, 10, 9, 20, "\x1b[9;20H"},  {24, 5, 25, 1, "\r\n"},        {25, 5, 25, 1, "\r"},
+      {25, 5, 24, 5, "\x1b[A"},      {25, 80, 25, 79, "\b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.fromRow) + "," + std::to_string(c.fromColumn) + " to " +
+                 std::to_string(c.toRow) + "," + std::to_string(c.toColumn));
+    DrawnScreen screen;
+    screen.console.Locate(c.fromRow, c.fromColumn);
+    screen.Draw();
+    screen.console.Locate(c.toRow, c.toColumn);
+    EXPECT_EQ(screen.Draw(), c.bytes);
+    EXPECT_EQ(screen.Mismatch(), "");
+    EXPECT_EQ(screen.terminal.Scrolls(), 0);
+  }
+}
+
+TEST(TerminalRendererTest, AfterColumn80TheCursorStandsOnTheTerminalsLastColumn) {
+  // With auto-wrap off, writing the last column leaves the cursor on it:
+  // column 80 of a terminal 80 wide, column 81 of a wider one.
+  struct Case {
+    const char* name;
+    std::optional<int> columns;
+    const char* tail;
+  };
+  const Case cases[] = {{"80 wide", 80, "A\b"},
+                        {"100 wide", 100, "A\b\b"},
+                        {"width not told", std::nullopt, "A\x1b[79G"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TerminalRenderer renderer(kXtermUtf8);
+    if (c.columns) renderer.SetTerminalSize(*c.columns, 25);
+    VtScreen terminal(25, c.columns.value_or(80));
+    MemoryConsole console;
+    console.SetColor(7, 1);
+    console.ClearScreen();
+    terminal.Feed(renderer.StartSequence() + renderer.Frame(console.Screen()));
+    console.Locate(5, 80);
+    console.PrintText("A");
+    console.Locate(5, 79);
+    const std::string bytes = renderer.Frame(console.Screen());
+    EXPECT_TRUE(bytes.ends_with(c.tail)) << bytes;
+    terminal.Feed(bytes);
+    EXPECT_EQ(Difference(terminal, console.Screen(), kXtermUtf8), "");
+  }
+}
+
+TEST(TerminalRendererTest, BlanksAreErasedInTheirOwnColours) {
+  using Edit = std::function<void(MemoryConsole&)>;
+  // Rows 1 and 24 stay, so that no erase of the screen or its rest fits.
+  const Edit frame = [](MemoryConsole& console) {
+    console.PrintText("Netmeridian Communications Incorporated");
+    console.Locate(24, 20);
+    console.PrintText("[ Press A Key To Continue ]");
+  };
+  const Edit selection = [frame](MemoryConsole& console) {
+    frame(console);
+    console.Locate(10, 5);
+    console.PrintText("Enter your selection");
+  };
+  const Edit lines = [](MemoryConsole& console) {
+    console.PrintText("Netmeridian Communications Incorporated");
+    for (int row = 12; row <= 20; ++row) {
+      console.Locate(row, 3);
+      console.PrintText("line " + std::to_string(row));
+    }
+  };
+  // Drawn last, so that blink is still on when the blanks come.
+  const Edit blinking = [frame](MemoryConsole& console) {
+    frame(console);
+    console.SetColor(31, 1);
+    console.Locate(25, 50);
+    console.PrintText("Thank you");
+    console.SetColor(7, 1);
+  };
+  auto blanks = [](int row, int column, int count, int foreground, int background) -> Edit {
+    return [=](MemoryConsole& console) {
+      console.SetColor(foreground, background);
+      console.Locate(row, column);
+      console.PrintText(std::string(static_cast<std::size_t>(count), ' '));
+    };
+  };
+  const Edit blankLines = [](MemoryConsole& console) {
+    for (int row = 12; row <= 20; ++row) {
+      console.Locate(row, 3);
+      console.PrintText(std::string(10, ' '));
+    }
+  };
+  struct Case {
+    const char* name;
+    TerminalProfile profile;
+    Edit before;
+    Edit edit;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+  };
+  const Case cases[] = {
+      {"a row blanked to its end", kXtermUtf8, selection, blanks(10, 5, 20, 7, 1), {"\x1b[K"}, {}},
+      {"a stretch in a field's colours", kXtermUtf8, selection, blanks(10, 5, 15, 1, 7),
+       {"\x1b[34;47m\x1b[15X"}, {}},
+      {"the rest of the screen", kXtermUtf8, lines, blankLines, {"\x1b[J"}, {"\x1b[K"}},
+      {"blink off before erasing", kXtermUtf8, blinking, blanks(25, 50, 9, 7, 1),
+       {"\x1b[37;25m\x1b["}, {}},
+      {"bright blanks on an xterm", kXtermUtf8, selection, blanks(10, 5, 20, 15, 1),
+       {"\x1b[97m\x1b[20X"}, {}},
+      // Erasing there gives normal intensity, not the bright foreground.
+      {"bright blanks on the Linux console", kLinuxUtf8, selection, blanks(10, 5, 20, 15, 1),
+       {}, {"\x1b[K", "X"}},
+      {"dark blanks on the Linux console", kLinuxUtf8, selection, blanks(10, 5, 20, 7, 1),
+       {"\x1b[K"}, {}},
+      {"no background colour erase", kScreenUtf8, selection, blanks(10, 5, 20, 7, 1), {},
+       {"\x1b[K", "X"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DrawnScreen screen(c.profile);
+    c.before(screen.console);
+    screen.Draw();
+    c.edit(screen.console);
+    const std::string bytes = screen.Draw();
+    for (const std::string& sequence : c.present) {
+      EXPECT_NE(bytes.find(sequence), std::string::npos) << bytes;
+    }
+    for (const std::string& sequence : c.absent) {
+      EXPECT_EQ(bytes.find(sequence), std::string::npos) << bytes;
+    }
+    EXPECT_EQ(screen.Mismatch(), "");
+  }
+}
+
+TEST(TerminalRendererTest, FirstFrameClearsToTheCommonBlankAndDrawsTheRest) {
+  struct Case {
+    const char* name;
+    int foreground, background;
+    int columns, rows;
+    const char* start;
+    std::size_t most;
+  };
+  // The text, its move, the cursor's move, shape and visibility are about
+  // 50 bytes; the old way, every cell, took over 2000.
+  const Case cases[] = {
+      {"blue", 7, 1, 80, 25, "\x1b[0;37;44m\x1b[2J", 64},
+      {"grey", 1, 7, 80, 25, "\x1b[0;34;47m\x1b[2J", 64},
+      // Only the 80x25 area takes the colours; blanks go by erasing cells.
+      {"larger terminal", 7, 1, 100, 30, "\x1b[0m\x1b[2J", 400},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryConsole console;
+    console.SetColor(c.foreground, c.background);
+    console.ClearScreen();
+    console.Locate(3, 10);
+    console.PrintText("Enter your selection");
+    console.Locate(13, 48, 1, 7, 7);
+    TerminalRenderer renderer(kXtermUtf8);
+    renderer.SetTerminalSize(c.columns, c.rows);
+    VtScreen terminal(c.rows, c.columns);
+    terminal.Feed("\x1b[0;31;42m\x1b[2Jwhat was there before");
+    const std::string bytes = renderer.Frame(console.Screen());
+    EXPECT_TRUE(bytes.starts_with(c.start)) << bytes;
+    EXPECT_LE(bytes.size(), c.most);
+    terminal.Feed(renderer.StartSequence() + bytes);
+    EXPECT_EQ(Difference(terminal, console.Screen(), kXtermUtf8), "");
+    EXPECT_EQ(OutsideDifference(terminal, c.rows, c.columns), "");
+  }
+}
+
+TEST(TerminalRendererTest, ShortUnchangedGapIsWrittenOverWhereThatIsShorter) {
+  struct Case {
+    const char* name;
+    int gapForeground, gapBackground;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {"gap in the colours in force", 7, 1, "\x1b[3;10HX Z"},
+      // Two colour changes cost more than a move over the cell.
+      {"gap in other colours", 1, 7, "\x1b[3;10H\x1b[37;44mX\x1b[CZ"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DrawnScreen screen;
+    screen.console.SetColor(c.gapForeground, c.gapBackground);
+    screen.console.Locate(3, 11);
+    screen.console.PrintText(" ");
+    screen.console.Locate(1, 1);
+    screen.Draw();
+    screen.console.SetColor(7, 1);
+    screen.console.Locate(3, 10);
+    screen.console.PrintText("X");
+    screen.console.Locate(3, 12);
+    screen.console.PrintText("Z");
+    EXPECT_EQ(screen.Draw(), c.bytes);
+    EXPECT_EQ(screen.Mismatch(), "");
   }
 }
 

@@ -33,8 +33,11 @@ std::size_t Utf8Length(unsigned char lead) {
 
 }  // namespace
 
-VtScreen::VtScreen(int rows, int columns)
-    : rows_(rows), columns_(columns), cells_(static_cast<std::size_t>(rows * columns)) {}
+VtScreen::VtScreen(int rows, int columns, bool backgroundColourErase)
+    : rows_(rows),
+      columns_(columns),
+      backgroundColourErase_(backgroundColourErase),
+      cells_(static_cast<std::size_t>(rows * columns)) {}
 
 const VtScreen::Cell& VtScreen::At(int row, int column) const {
   return cells_[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))];
@@ -70,7 +73,10 @@ void VtScreen::Feed(std::string_view bytes) {
     if (byte == '\r') {
       column_ = 1;
     } else if (byte == '\n') {
+      if (lineFeedReturns_) column_ = 1;
       LineFeed();
+    } else if (byte == '\b') {
+      column_ = std::max(1, column_ - 1);
     } else if (byte == 0x07) {
       ++bells_;
     } else if (byte < 0x20 || byte == 0x7f) {
@@ -120,17 +126,43 @@ void VtScreen::Sequence(std::string_view parameters, char intermediate, char fin
     }
     return;
   }
+  // A count of 0 or none means 1.
+  const int count = std::max(1, values[0]);
   switch (final) {
     case 'H':
       row_ = std::clamp(values[0] == 0 ? 1 : values[0], 1, rows_);
       column_ = std::clamp(values.size() < 2 || values[1] == 0 ? 1 : values[1], 1, columns_);
       return;
     case 'G':
-      column_ = std::clamp(values[0] == 0 ? 1 : values[0], 1, columns_);
+      column_ = std::clamp(count, 1, columns_);
+      return;
+    case 'd':
+      row_ = std::clamp(count, 1, rows_);
+      return;
+    case 'A':
+      row_ = std::max(1, row_ - count);
+      return;
+    case 'B':
+      row_ = std::min(rows_, row_ + count);
+      return;
+    case 'C':
+      column_ = std::min(columns_, column_ + count);
+      return;
+    case 'D':
+      column_ = std::max(1, column_ - count);
+      return;
+    case 'X':
+      if (values.size() != 1) break;
+      EraseInRow(row_, column_, count);
+      return;
+    case 'K':
+      if (values.size() != 1 || values[0] != 0) break;
+      EraseInRow(row_, column_, columns_);
       return;
     case 'J':
-      if (values[0] != 2) break;
-      for (Cell& cell : cells_) cell = Cell{" ", -1, pen_.background, false, false};
+      if (values.size() != 1 || (values[0] != 0 && values[0] != 2)) break;
+      for (int row = values[0] == 2 ? 1 : row_ + 1; row <= rows_; ++row) EraseInRow(row, 1, columns_);
+      if (values[0] == 0) EraseInRow(row_, column_, columns_);
       return;
     case 'm':
       Graphics(values);
@@ -179,8 +211,21 @@ void VtScreen::LineFeed() {
     return;
   }
   std::rotate(cells_.begin(), cells_.begin() + columns_, cells_.end());
-  std::fill(cells_.end() - columns_, cells_.end(), Cell{" ", -1, pen_.background, false, false});
+  std::fill(cells_.end() - columns_, cells_.end(), Erased());
   ++scrolls_;
+}
+
+VtScreen::Cell VtScreen::Erased() const {
+  if (!backgroundColourErase_) return Cell{};
+  return Cell{" ", pen_.foreground, pen_.background, false, false};
+}
+
+void VtScreen::EraseInRow(int row, int column, int count) {
+  if (pen_.blink || pen_.bold) errors_.push_back("erase with blink or bold on");
+  const int end = std::min(columns_, column + count - 1);
+  for (int at = column; at <= end; ++at) {
+    cells_[static_cast<std::size_t>((row - 1) * columns_ + (at - 1))] = Erased();
+  }
 }
 
 }  // namespace netmeridian::testing

@@ -7,10 +7,16 @@
 namespace netmeridian::testing {
 
 // A small VT/xterm screen for the renderer's tests: it understands the
-// sequences a full-screen program needs (CUP, CHA, ED 2, SGR, DECAWM,
-// DECTCEM, DECSCUSR, the Linux console's cursor form, CR, LF, BEL) and
-// records anything else as an error, so a test sees both what a terminal
-// would show and any byte it would not expect.
+// sequences a full-screen program needs (CUP, CHA, VPA, CUU, CUD, CUF, CUB,
+// ED 0 and 2, EL 0, ECH, SGR, DECAWM, DECTCEM, DECSCUSR, the Linux
+// console's cursor form, CR, LF, BS, BEL) and records anything else as an
+// error, so a test sees both what a terminal would show and any byte it
+// would not expect.
+//
+// Erased cells take the pen's colours; or, as GNU screen without background
+// colour erase, the default colours. An erase with blink or bold on is an
+// error: terminals differ on whether the erased cells keep them (the Linux
+// console keeps blink and drops bold, libvterm keeps both, xterm neither).
 class VtScreen {
  public:
   struct Cell {
@@ -21,9 +27,13 @@ class VtScreen {
     bool blink = false;
   };
 
-  explicit VtScreen(int rows = 25, int columns = 80);
+  explicit VtScreen(int rows = 25, int columns = 80, bool backgroundColourErase = true);
 
   void Feed(std::string_view bytes);
+  // As a terminal whose output settings turn every LF into CR LF (ONLCR),
+  // which the program's raw mode does not switch off when the screen is
+  // another terminal than the keyboard.
+  void SetLineFeedReturns(bool returns) { lineFeedReturns_ = returns; }
 
   const Cell& At(int row, int column) const;
   int Row() const { return row_; }
@@ -41,9 +51,14 @@ class VtScreen {
   void Graphics(const std::vector<int>& values);
   void Put(std::string glyph);
   void LineFeed();
+  // Blanks `count` cells from the cursor on, in the cursor's row.
+  void EraseInRow(int row, int column, int count);
+  Cell Erased() const;
 
   int rows_;
   int columns_;
+  bool backgroundColourErase_;
+  bool lineFeedReturns_ = false;
   std::vector<Cell> cells_;
   Cell pen_;
   int row_ = 1;
