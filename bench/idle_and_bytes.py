@@ -35,6 +35,17 @@ QUIET_SECONDS = 0.3
 DEADLINE_SECONDS = 10.0
 
 
+def vm_high_water_mark(pid):
+    try:
+        with open("/proc/%d/status" % pid) as status:
+            for line in status:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1])
+    except OSError:
+        return None
+    return None
+
+
 class Unreached(Exception):
     """A screen the benchmark waited for did not come."""
 
@@ -206,6 +217,9 @@ def measure(binary, idle_seconds):
     except Unreached as reason:
         add("run stopped", "n/a", str(reason))
     finally:
+        # The high-water mark of the program itself; wait4's ru_maxrss would
+        # count the memory of this driver that the fork copied, too.
+        peak = vm_high_water_mark(program.pid)
         program.finish()
         shutil.rmtree(folder, ignore_errors=True)
 
@@ -213,7 +227,8 @@ def measure(binary, idle_seconds):
     if program.rusage is not None:
         usage = program.rusage
         add("whole run: CPU", "%.1f" % ((usage.ru_utime + usage.ru_stime) * 1000), "ms (rusage)")
-        add("whole run: peak memory", usage.ru_maxrss, "KiB")
+    if peak is not None:
+        add("whole run: peak memory (VmHWM)", peak, "KiB")
     return results
 
 
