@@ -5,6 +5,7 @@
 
 #include "forms/keep_this_form.h"
 #include "forms/printed_lines.h"
+#include "shell/settings.h"
 #include "support/screen_text.h"
 #include "support/session_fixture.h"
 
@@ -37,8 +38,10 @@ std::string ExpectedSheet(const std::string& password) {
       "form.",
       "",
       "3. MAIL TO: Netmeridian Communications Inc.",
-      "            Post Office Drawer 5550",
-      "            Albuquerque, NM 87199-5550",
+      "            Post Office Drawer " + std::string(settings::companyMailingAddress.boxNumber),
+      "            " + std::string(settings::companyMailingAddress.city) + ", " +
+          std::string(settings::companyMailingAddress.stateCode) + " " +
+          std::string(settings::companyMailingAddress.zipPlus4),
       "",
       "You will be contacted by mail approximately one week after we receive",
       "your signed agreement. In our letter to you, we will include a network",

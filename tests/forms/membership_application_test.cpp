@@ -252,6 +252,25 @@ TEST(MembershipApplication, FieldsArePrintedExactlyAsHeld) {
   EXPECT_LT(Find(lines, "VISA Account: 4111111111111111  Expires: 1"), lines.size());
 }
 
+// Each field goes to the printer as an item of its own, so the width rule
+// breaks a line before an item that would not fit: values longer than the
+// form lets through show where those boundaries are.
+TEST(MembershipApplication, EachFieldIsAPrinterItemOfItsOwn) {
+  ApplicantRecord record = MakeRecord("REG", "C");
+  record.occupation = std::string(50, 'O');
+  record.modemBrand = std::string(58, 'M');  // with the blanks: 74 columns
+  SessionFixture fixture;
+  ScriptReady(fixture, record);
+  PrintMembershipApplication(fixture.session, record);
+  const auto lines = PrintedLines(fixture.Printed());
+  const std::size_t occupation = Find(lines, "Occupation: " + record.occupation);
+  ASSERT_LT(occupation + 1, lines.size());
+  EXPECT_EQ(lines[occupation + 1], "    Social Security Number: 123456789");
+  const std::size_t modem = Find(lines, "Modem Type: " + record.modemBrand + "    ");
+  ASSERT_LT(modem + 1, lines.size());
+  EXPECT_EQ(lines[modem + 1], "Baud rate: 2400");
+}
+
 TEST(MembershipApplication, PasswordIsPrintedNowhere) {
   for (const std::string password : {"Q7Z", "PASSWORD9", "ZZZZZZZZZ"}) {
     for (PaymentCase test : PaymentCases()) {
