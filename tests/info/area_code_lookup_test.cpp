@@ -137,6 +137,24 @@ TEST(LookUpAreaCode, PagesOfEighteenThenTheEndOfFilePause) {
   }
 }
 
+// A matching line of five characters shows as an empty row and still counts
+// toward the 18 of a page.
+TEST(LookUpAreaCode, FiveCharacterLinesCountTowardThePage) {
+  std::string file;
+  for (int number = 1; number <= 17; ++number) file += "813  " + EntryText(number) + "\r\n";
+  file += "813ab\r\n813  " + EntryText(19) + "\r\n";
+  LookupRun lookup;
+  lookup.WriteList(file);
+  lookup.run.console.Type("813\r  999\r");
+  lookup.Run();
+  ASSERT_EQ(lookup.pauses.size(), 2u);
+  const ScreenModel& first = lookup.pauses[0];
+  EXPECT_EQ(RowTrimmed(first, 17), EntryText(17));
+  EXPECT_EQ(RowTrimmed(first, 18), "");  // the five-character line
+  EXPECT_EQ(RowTrimmed(first, 20), kPausePrompt);
+  EXPECT_EQ(RowTrimmed(lookup.pauses[1], 21), EntryText(19));
+}
+
 // The 19-match case written out row by row.
 TEST(LookUpAreaCode, NineteenMatchesRowByRow) {
   LookupRun lookup;
