@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "info/temp_folder.h"
+#include "support/temp_folder.h"
 #include "shell/screen_model.h"
 #include "support/session_fixture.h"
 

@@ -10,6 +10,7 @@
 
 #include "info/area_code_lookup.h"
 #include "info/lookup_run.h"
+#include "support/temp_folder.h"
 
 namespace netmeridian {
 namespace {
@@ -20,19 +21,13 @@ std::filesystem::path SamplePath() {
          "fonelist.txt";
 }
 
-std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 const std::vector<std::string> kSupportedCodes = {"202", "206", "213", "214", "301", "305",
                                                   "312", "404", "408", "414", "617", "703",
                                                   "708", "713", "813", "817"};
 
 TEST(SamplePhoneList, CoversEverySupportedCodeInTheLineFormat) {
-  const std::string file = ReadAll(SamplePath());
+  const std::string file = testing::ReadFileBytes(SamplePath());
   ASSERT_FALSE(file.empty()) << SamplePath();
   ASSERT_GE(file.size(), 2u);
   EXPECT_EQ(file.substr(file.size() - 2), "\r\n");
@@ -74,7 +69,7 @@ TEST(SamplePhoneList, CoversEverySupportedCodeInTheLineFormat) {
 // The code with the most entries, looked up in the sample, pages after the
 // 18th and the 36th line before the end-of-file pause.
 TEST(SamplePhoneList, LongestGroupShowsThreePages) {
-  const std::string file = ReadAll(SamplePath());
+  const std::string file = testing::ReadFileBytes(SamplePath());
   std::map<std::string, int> entries;
   for (std::size_t start = 0; start < file.size();) {
     const std::size_t end = file.find('\n', start);

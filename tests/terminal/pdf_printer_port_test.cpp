@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "forms/agreement_clauses.h"
-#include "info/temp_folder.h"
+#include "support/temp_folder.h"
 #include "shell/printer.h"
 #include "shell/program_exit.h"
 #include "terminal/pdf_text.h"

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "info/temp_folder.h"
+#include "support/temp_folder.h"
 #include "shell/program_exit.h"
 
 namespace netmeridian {
@@ -18,12 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TempFolder;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 // A printout larger than any pipe buffer, so the command must read as it
 // goes.
@@ -55,7 +49,7 @@ TEST(PipePrinterPortTest, TheWholePrintoutReachesTheCommandUnchanged) {
   const fs::path out = folder.Path() / "received.txt";
   const std::string printout = LargePrintout();
   EXPECT_EQ(PrintThrough("cat > '" + out.string() + "'", printout), "");
-  EXPECT_EQ(ReadFile(out), printout);
+  EXPECT_EQ(testing::ReadFileBytes(out), printout);
 }
 
 TEST(PipePrinterPortTest, ItemsSentOneByOneArriveInOrder) {
@@ -68,7 +62,7 @@ TEST(PipePrinterPortTest, ItemsSentOneByOneArriveInOrder) {
     port.Send("\f\r\n");
     port.Close();
   }
-  EXPECT_EQ(ReadFile(out), "first second\r\n\f\r\n");
+  EXPECT_EQ(testing::ReadFileBytes(out), "first second\r\n\f\r\n");
 }
 
 struct FailureCase {
@@ -131,7 +125,7 @@ TEST(PipePrinterPortTest, TheCommandGetsThePipeAndOrdinarySignalsButNotTheTermin
   EXPECT_EQ(PrintThrough(command, "x"), "");
   ::signal(SIGPIPE, previous);
 
-  std::istringstream facts(ReadFile(out));
+  std::istringstream facts(testing::ReadFileBytes(out));
   std::string input, output, ignoredLine;
   std::getline(facts, input);
   std::getline(facts, output);
@@ -165,7 +159,7 @@ TEST(PipePrinterPortTest, ADestroyedPortStillLetsTheCommandFinish) {
   } catch (const ProgramExit&) {
   }
   // The destructor waited for cat, so its output is complete now.
-  EXPECT_EQ(ReadFile(out), "Printed before Break\r\n");
+  EXPECT_EQ(testing::ReadFileBytes(out), "Printed before Break\r\n");
 }
 
 TEST(PipePrinterPortTest, AnEmptyCommandIsRefusedAtOnce) {

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "info/temp_folder.h"
+#include "support/temp_folder.h"
 #include "terminal/pdf_text.h"
 
 namespace netmeridian {
@@ -16,12 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TempFolder;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 TEST(PrinterDestinationTest, TheValueSaysWhichKindOfPrinterItNames) {
   const struct {
@@ -58,8 +52,8 @@ TEST(PrinterDestinationTest, OpenPrinterPortPrintsToEachKind) {
     port->Close();
     port->Close();  // a second Close does nothing
   }
-  EXPECT_EQ(ReadFile(file), "earlier\r\nThank you for selecting Netmeridian!\r\n\f\r\n");
-  EXPECT_EQ(ReadFile(piped), "Thank you for selecting Netmeridian!\r\n\f\r\n");
+  EXPECT_EQ(testing::ReadFileBytes(file), "earlier\r\nThank you for selecting Netmeridian!\r\n\f\r\n");
+  EXPECT_EQ(testing::ReadFileBytes(piped), "Thank you for selecting Netmeridian!\r\n\f\r\n");
   EXPECT_EQ(testing::PdfPages(pdf),
             (std::vector<std::vector<std::string>>{{"     Thank you for selecting Netmeridian!"}}));
 }

@@ -23,4 +23,7 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
+// The whole content of a file, as bytes; empty when it cannot be read.
+std::string ReadFileBytes(const std::filesystem::path& path);
+
 }  // namespace netmeridian::testing

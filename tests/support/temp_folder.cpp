@@ -1,14 +1,15 @@
-#include "info/temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
 namespace netmeridian::testing {
 
 TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "netmeridian_info_XXXXXX").string();
+  std::string pattern = (std::filesystem::temp_directory_path() / "netmeridian_test_XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }
@@ -25,6 +26,13 @@ std::string TempFolder::Write(const std::string& name, std::string_view bytes) c
   out.close();
   if (!out) throw std::runtime_error("cannot write " + file.string());
   return file.string();
+}
+
+std::string ReadFileBytes(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
 }
 
 }  // namespace netmeridian::testing
