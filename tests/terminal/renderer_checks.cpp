@@ -1,0 +1,47 @@
+#include "terminal/renderer_checks.h"
+
+#include "terminal/cp437.h"
+
+namespace netmeridian::testing {
+
+// Compares every cell and the cursor of what the terminal shows with the
+// model; returns the first difference.
+std::string Difference(const VtScreen& terminal, const ScreenModel& model,
+                       const TerminalProfile& profile) {
+  if (!terminal.Errors().empty()) return "terminal error: " + terminal.Errors().front();
+  for (int row = 1; row <= ScreenModel::kRows; ++row) {
+    for (int column = 1; column <= ScreenModel::kColumns; ++column) {
+      const Cell& cell = model.At(row, column);
+      const VtScreen::Cell& shown = terminal.At(row, column);
+      const std::string where = " at " + std::to_string(row) + "," + std::to_string(column);
+      if (shown.glyph != ExpectedGlyph(profile, cell.character)) return "glyph" + where;
+      if (ShownForeground(shown, profile.family) != ExpectedTerminalColour(cell.foreground)) {
+        return "foreground" + where;
+      }
+      if (shown.background != ExpectedTerminalColour(cell.background)) return "background" + where;
+      if (shown.blink != cell.blink) return "blink" + where;
+    }
+  }
+  if (terminal.Row() != model.cursor.row || terminal.Column() != model.cursor.column) {
+    return "cursor position";
+  }
+  if (terminal.CursorVisible() != model.cursor.visible) return "cursor visibility";
+  return {};
+}
+
+// Cells outside the 80x25 area of a larger terminal must keep the
+// terminal's own colours; returns the first that does not.
+std::string OutsideDifference(const VtScreen& terminal, int rows, int columns) {
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= columns; ++column) {
+      if (row <= ScreenModel::kRows && column <= ScreenModel::kColumns) continue;
+      const VtScreen::Cell& cell = terminal.At(row, column);
+      if (cell.glyph != " " || cell.background != -1) {
+        return "outside at " + std::to_string(row) + "," + std::to_string(column);
+      }
+    }
+  }
+  return {};
+}
+
+}  // namespace netmeridian::testing

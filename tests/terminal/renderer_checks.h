@@ -1,0 +1,76 @@
+#pragma once
+
+#include <string>
+
+#include "shell/memory_console.h"
+#include "terminal/cp437.h"
+#include "terminal/terminal_renderer.h"
+#include "terminal/vt_screen.h"
+
+// What the renderer tests check the emulated terminal against.
+namespace netmeridian::testing {
+
+inline const TerminalProfile kXtermUtf8{TerminalFamily::kXterm, true};
+inline const TerminalProfile kXtermAscii{TerminalFamily::kXterm, false};
+inline const TerminalProfile kLinuxUtf8{TerminalFamily::kLinuxConsole, true};
+inline const TerminalProfile kLinuxAscii{TerminalFamily::kLinuxConsole, false};
+// GNU screen: erased cells take its default colours.
+inline const TerminalProfile kScreenUtf8{TerminalFamily::kXterm, true, false};
+inline const TerminalProfile kAllProfiles[] = {kXtermUtf8, kXtermAscii, kLinuxUtf8,
+                                               kLinuxAscii, kScreenUtf8};
+
+// The terminal colour (0-7 normal, 8-15 bright) that a DOS colour must show
+// as: 0 black, 1 blue, 2 green, 3 cyan, 4 red, 5 magenta, 6 brown (the
+// terminal's yellow), 7 light grey; 8-15 the bright ones.
+inline int ExpectedTerminalColour(int dosColour) {
+  static const int kTable[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return kTable[dosColour & 7] + (dosColour & 8);
+}
+
+// The colour a VtScreen cell shows, with bold as brightness where the
+// terminal is the Linux console.
+inline int ShownForeground(const VtScreen::Cell& cell, TerminalFamily family) {
+  if (family == TerminalFamily::kLinuxConsole && cell.bold && cell.foreground < 8) {
+    return cell.foreground + 8;
+  }
+  return cell.foreground;
+}
+
+inline std::string ExpectedGlyph(const TerminalProfile& profile, std::uint8_t code) {
+  return profile.utf8 ? std::string(cp437::ToUtf8(code)) : std::string(1, cp437::ToAscii(code));
+}
+
+// Compares every cell and the cursor of what the terminal shows with the
+// model; returns the first difference.
+std::string Difference(const VtScreen& terminal, const ScreenModel& model,
+                       const TerminalProfile& profile);
+
+// Cells outside the 80x25 area of a larger terminal must keep the
+// terminal's own colours; returns the first that does not.
+std::string OutsideDifference(const VtScreen& terminal, int rows, int columns);
+
+// A blue screen as the program starts with, drawn once on a terminal.
+struct DrawnScreen {
+  explicit DrawnScreen(const TerminalProfile& profile = kXtermUtf8, int rows = 25,
+                       int columns = 80)
+      : renderer(profile), terminal(rows, columns, profile.backgroundColourErase) {
+    console.SetColor(7, 1);
+    console.ClearScreen();
+    terminal.Feed(renderer.StartSequence());
+    Draw();
+  }
+  std::string Draw() {
+    const std::string bytes = renderer.Frame(console.Screen());
+    terminal.Feed(bytes);
+    return bytes;
+  }
+  std::string Mismatch() const {
+    return Difference(terminal, console.Screen(), renderer.Profile());
+  }
+
+  MemoryConsole console;
+  TerminalRenderer renderer;
+  VtScreen terminal;
+};
+
+}  // namespace netmeridian::testing
