@@ -41,7 +41,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # it is named here: 1.16 is the first stable cairo with PDF metadata. The
 # PDF printer also needs the monospace font that it asks fontconfig for.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcairo2 (>= 1.16), fonts-dejavu-core")
+if(NETMERIDIAN_PDF)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcairo2 (>= 1.16), fonts-dejavu-core")
+endif()
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups-client")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "info/phone_list_reader.h"
+#include "info/phone_list_scanner.h"
 
 namespace {
 

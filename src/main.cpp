@@ -3,15 +3,16 @@
 #include <memory>
 #include <string>
 
+#include "printer/printer_destination.h"
+#include "printer/printer_wait.h"
+#include "shell/command_line.h"
 #include "shell/main_menu.h"
 #include "shell/printer.h"
 #include "shell/program_exit.h"
 #include "shell/session.h"
-#include "terminal/command_line.h"
-#include "terminal/device_printer_port.h"
+#include "shell/text_helpers.h"
 #include "terminal/posix_terminal_device.h"
-#include "terminal/printer_destination.h"
-#include "terminal/printer_wait.h"
+#include "terminal/signals.h"
 #include "terminal/terminal_console.h"
 
 namespace netmeridian {
@@ -22,17 +23,28 @@ namespace {
 // the terminal is touched; the console checks the terminal before it
 // changes anything. Both report by ProgramExit.
 ProgramExit RunOnTerminal() {
+  PrinterWait printerWait;
   const std::unique_ptr<ClosablePrinterPort> printerPort =
-      OpenPrinterPort(PrinterDestinationFromEnvironment());
+      OpenPrinterPort(PrinterDestinationFromEnvironment(), printerWait);
   Printer printer(*printerPort);
   PosixTerminalDevice device;
   TerminalConsole console(device);
   printer.beforeOutput = [&console] { console.Present(); };
-  // A printer that takes no more must not make Ctrl+C useless.
-  WatchKeyboardWhilePrinting(device.InputDescriptor(), [&console] { console.TakeInputWhileBusy(); });
+  // A printer that takes no more must not make Ctrl+C, SIGTERM or a
+  // hang-up useless.
+  printerWait.Watch(PrinterWaitSources{
+      .keyboardDescriptor = device.InputDescriptor(),
+      .onKeyboardInput = [&console] { console.TakeInputWhileBusy(); },
+      .signalDescriptor = signals::WakeDescriptor(),
+      .drainSignalDescriptor = signals::DrainWake,
+      .pendingEndStatus = signals::PendingEndStatus,
+  });
+  // The console and the signal pipe go before the printer port, which may
+  // still wait for a print command as it is destroyed.
   struct StopWatching {
-    ~StopWatching() { WatchKeyboardWhilePrinting(-1, nullptr); }
-  } stopWatching;
+    PrinterWait& wait;
+    ~StopWatching() { wait.Watch({}); }
+  } stopWatching{printerWait};
   Session session{console, printer};
 
   ProgramExit end;
@@ -90,11 +102,7 @@ int Run(int argumentCount, const char* const* arguments) {
   if (!end.message.empty()) {
     // A message may quote a path from the environment: no control character
     // of it reaches the terminal.
-    for (char& character : end.message) {
-      const auto code = static_cast<unsigned char>(character);
-      if (code < 32 || code == 127) character = '?';
-    }
-    std::fprintf(stderr, "netmeridian: %s\n", end.message.c_str());
+    std::fprintf(stderr, "netmeridian: %s\n", WithoutControlCharacters(end.message, '?').c_str());
   }
   return end.status;
 }

@@ -23,6 +23,7 @@
 
 #include "input/input_field.h"
 #include "least_bytes_model.h"
+#include "shell/key_wait.h"
 #include "shell/main_menu.h"
 #include "shell/memory_console.h"
 #include "shell/program_exit.h"

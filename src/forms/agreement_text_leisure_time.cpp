@@ -3,7 +3,7 @@
 // line 9, and in place of the empty line after clause 9.
 #include <string>
 
-#include "forms/agreement_clause.h"
+#include "forms/agreement_text.h"
 #include "shell/settings.h"
 
 namespace netmeridian {

@@ -1,8 +1,8 @@
-#include <cctype>
 #include <string>
 
-#include "forms/agreement_clause.h"
+#include "forms/agreement_text.h"
 #include "shell/settings.h"
+#include "shell/text_helpers.h"
 
 namespace netmeridian {
 
@@ -14,11 +14,7 @@ AgreementClause MakeClause(int number, std::string heading, std::vector<std::str
 }
 
 std::string HomeStateContractHeading() {
-  std::string state(settings::homeStateName);
-  for (char& character : state) {
-    character = static_cast<char>(std::toupper(static_cast<unsigned char>(character)));
-  }
-  return "12. " + state + " CONTRACT. ";
+  return "12. " + AsciiUpperCased(settings::homeStateName) + " CONTRACT. ";
 }
 
 std::string NoticesAddressLine(std::string_view designation, std::string_view sentenceStart) {

@@ -4,7 +4,7 @@
 // line 6, and after clause 9, line 5.
 #include <string>
 
-#include "forms/agreement_clause.h"
+#include "forms/agreement_text.h"
 #include "shell/settings.h"
 
 namespace netmeridian {

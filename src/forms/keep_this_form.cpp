@@ -11,8 +11,7 @@ constexpr std::string_view kQuote = "\"";
 constexpr std::string_view kAddressIndent = "            ";
 }  // namespace
 
-void PrintKeepThisForm(Session& session, const ApplicantRecord& record) {
-  Printer& printer = session.printer;
+void PrintKeepThisForm(Console& console, Printer& printer, const ApplicantRecord& record) {
   const settings::MailingAddress& address = settings::companyMailingAddress;
   auto line = [&](std::string_view text) { printer.PrinterPrintLine(text); };
 
@@ -53,7 +52,7 @@ void PrintKeepThisForm(Session& session, const ApplicantRecord& record) {
   // Ejects the sheet.
   PrintPageBreak(printer);
 
-  session.console.ClearScreen();
+  console.ClearScreen();
 }
 
 }  // namespace netmeridian

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "shell/session.h"
-#include "signup/applicant_record.h"
+#include "shell/applicant_record.h"
+#include "shell/console.h"
+#include "shell/printer.h"
 
 namespace netmeridian {
 
 // The 31-line sheet with the password, on a page of its own; then the
 // screen is cleared.
-void PrintKeepThisForm(Session& session, const ApplicantRecord& record);
+void PrintKeepThisForm(Console& console, Printer& printer, const ApplicantRecord& record);
 
 }  // namespace netmeridian

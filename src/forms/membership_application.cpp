@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "forms/agreement_clauses.h"
+#include "forms/agreement_printout.h"
 #include "forms/printed_form.h"
 
 namespace netmeridian {
@@ -118,14 +118,13 @@ void PrintClosingBlock(Printer& printer, const ApplicantRecord& record, bool lei
 
 }  // namespace
 
-void PrintMembershipApplication(Session& session, const ApplicantRecord& record) {
+void PrintMembershipApplication(Console& console, Printer& printer, const ApplicantRecord& record) {
   // Anything but "LT" prints the Regular variant, as the agreement does.
   const bool leisureTime = record.accountType == "LT";
-  Printer& printer = session.printer;
   printer.PrinterSetWidth(kFormWidth);
 
-  session.console.ClearScreen();
-  WaitUntilReady(session.console, leisureTime);
+  console.ClearScreen();
+  WaitUntilReady(console, leisureTime);
 
   if (leisureTime) printer.PrinterPrintText(kDc2);  // the title follows on its line
   PrintHead(printer, record, leisureTime);

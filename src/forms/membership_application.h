@@ -1,12 +1,13 @@
 #pragma once
 
-#include "shell/session.h"
-#include "signup/applicant_record.h"
+#include "shell/applicant_record.h"
+#include "shell/console.h"
+#include "shell/printer.h"
 
 namespace netmeridian {
 
 // The ready prompt on a cleared screen, then the application head, the
 // agreement and the closing block on the printer.
-void PrintMembershipApplication(Session& session, const ApplicantRecord& record);
+void PrintMembershipApplication(Console& console, Printer& printer, const ApplicantRecord& record);
 
 }  // namespace netmeridian

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "info/phone_list_reader.h"
+#include "info/phone_list_scanner.h"
 
 namespace netmeridian {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "shell/console.h"
+#include "shell/text_helpers.h"
 
 namespace netmeridian {
 
@@ -19,8 +20,8 @@ std::string TrimTrailingBlanks(std::string_view text) {
 }
 
 char ApplyCase(char character, int caseMode) {
-  if (caseMode == 1 && character >= 'a' && character <= 'z') return static_cast<char>(character - 32);
-  if (caseMode == 2 && character >= 'A' && character <= 'Z') return static_cast<char>(character + 32);
+  if (caseMode == 1) return AsciiUpper(character);
+  if (caseMode == 2) return AsciiLower(character);
   return character;
 }
 
@@ -59,10 +60,10 @@ void FieldEditor::HandleOrdinary(unsigned char code) {
   const char maskCharacter = width > 0 ? mask[static_cast<std::size_t>(cursorPos - 1)] : ' ';
   switch (code) {
     case keys::kEnter:
-      exitKey = 5;
+      exitKey = kEndedByEnter;
       return;
     case keys::kTab:
-      exitKey = 6;
+      exitKey = kEndedByTab;
       return;
     case keys::kCtrlE:
       ClearField();
@@ -70,7 +71,7 @@ void FieldEditor::HandleOrdinary(unsigned char code) {
     case keys::kEscape:
       fieldText = entryText;
       cursorPos = 1;
-      exitKey = 7;
+      exitKey = kEndedByEscape;
       return;
     default:
       break;
@@ -151,16 +152,16 @@ void FieldEditor::MoveLeft() {
 void FieldEditor::HandleExtended(unsigned char scanCode) {
   switch (scanCode) {
     case keys::kScanUp:
-      exitKey = 1;
+      exitKey = kEndedByUp;
       break;
     case keys::kScanPageUp:
-      exitKey = 2;
+      exitKey = kEndedByPageUp;
       break;
     case keys::kScanDown:
-      exitKey = 3;
+      exitKey = kEndedByDown;
       break;
     case keys::kScanPageDown:
-      exitKey = 4;
+      exitKey = kEndedByPageDown;
       break;
     case keys::kScanLeft:
       MoveLeft();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "input/exit_key.h"
 #include "input/field_mask.h"
 
 namespace netmeridian {

@@ -1,14 +1,9 @@
 #include "input/field_mask.h"
+#include "shell/text_helpers.h"
 
 #include <algorithm>
 
 namespace netmeridian {
-
-namespace {
-unsigned char Upper(unsigned char code) {
-  return (code >= 'a' && code <= 'z') ? static_cast<unsigned char>(code - 'a' + 'A') : code;
-}
-}  // namespace
 
 bool IsPlaceholder(char maskCharacter) {
   switch (maskCharacter) {
@@ -41,7 +36,7 @@ bool HasDataPosition(std::string_view mask) {
 }
 
 bool PassesPositionTest(char maskCharacter, unsigned char code) {
-  const unsigned char upper = Upper(code);
+  const auto upper = static_cast<unsigned char>(AsciiUpper(static_cast<char>(code)));
   switch (maskCharacter) {
     case '@':
       return (upper >= 'A' && upper <= 'Z') || code == ' ' || code == 8;

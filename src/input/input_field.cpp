@@ -1,6 +1,7 @@
 #include "input/input_field.h"
 
 #include "input/field_editor.h"
+#include "shell/text_helpers.h"
 
 namespace netmeridian {
 
@@ -63,11 +64,7 @@ std::string AskField(Console& console, std::string_view mask) {
 }
 
 std::string AskYesNo(Console& console) {
-  std::string answer = AskField(console, "Y/N*");
-  for (char& character : answer) {
-    if (character >= 'a' && character <= 'z') character = static_cast<char>(character - 32);
-  }
-  return answer;
+  return AsciiUpperCased(AskField(console, "Y/N*"));
 }
 
 }  // namespace netmeridian

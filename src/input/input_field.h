@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "input/exit_key.h"
 #include "input/field_mask.h"
 #include "shell/console.h"
 
@@ -11,17 +12,6 @@ namespace netmeridian {
 // Colours of a field while it is edited: the reverse of the normal 7 on 1.
 inline constexpr int fieldForeground = 1;
 inline constexpr int fieldBackground = 7;
-
-// exitKey values: which key ended the edit.
-enum ExitKey : int {
-  kExitUp = 1,
-  kExitPageUp = 2,
-  kExitDown = 3,
-  kExitPageDown = 4,
-  kExitEnter = 5,
-  kExitTab = 6,
-  kExitEscape = 7,
-};
 
 // The seven ending-key switches. InputField sets each to 1 on entry, so
 // every ending key always ends the edit, whatever the caller passed.

@@ -37,7 +37,7 @@ LetterBlock SpellInBlocks(std::string_view word) {
     const Glyph& glyph = Glyphs().at(word[index]);
     for (std::size_t row = 0; row < rows.size(); ++row) {
       if (index > 0) rows[row] += ' ';
-      for (char dot : glyph[row]) rows[row] += dot == '#' ? cp437::kFullBlock : ' ';
+      for (char dot : glyph[row]) rows[row] += dot == '#' ? glyphs::kFullBlock : ' ';
     }
   }
   for (std::string& row : rows) row = TrimRight(row);

@@ -3,6 +3,7 @@
 #include "info/area_code_lookup.h"
 #include "info/information_screens.h"
 #include "input/input_field.h"
+#include "shell/key_wait.h"
 #include "shell/program_exit.h"
 #include "shell/screen_furniture.h"
 #include "signup/signup_sequence.h"
@@ -12,16 +13,6 @@ namespace netmeridian {
 int MenuChoiceValue(const std::string& answer) {
   if (answer.size() == 1 && answer[0] >= '0' && answer[0] <= '9') return answer[0] - '0';
   return 0;
-}
-
-void WaitForKey(Console& console) { console.NextKey(); }
-
-void PressAnyKeyPrompt(Console& console) {
-  console.Locate(23, 20);
-  console.PrintText("[ Press A Key To Continue ]");
-  WaitForKey(console);
-  console.Locate(23, 20);
-  console.PrintLine(std::string(27, ' '));
 }
 
 void ShowThankYouScreen(Console& console) {

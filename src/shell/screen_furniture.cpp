@@ -33,8 +33,8 @@ std::string BannerNumberLine() {
 // Menu box rows are 74 columns: two blanks, the left edge in column 3, the
 // right edge in column 74.
 std::string MenuRow(std::string_view inner) {
-  return "  " + std::string(1, cp437::kVertical) + PadRight(std::string(inner), 70) +
-         cp437::kVertical;
+  return "  " + std::string(1, glyphs::kVertical) + PadRight(std::string(inner), 70) +
+         glyphs::kVertical;
 }
 
 }  // namespace
@@ -42,7 +42,7 @@ std::string MenuRow(std::string_view inner) {
 void DrawBanner(Console& console) {
   const LetterBlock first = BannerFirstBlock();
   const LetterBlock second = BannerSecondBlock();
-  const std::string boxSide(1, cp437::kVertical);
+  const std::string boxSide(1, glyphs::kVertical);
   const std::string gap = Spaces(7);
   const std::string indent = Spaces(6);
 
@@ -50,14 +50,14 @@ void DrawBanner(Console& console) {
   console.PrintLine("   " + first[0] + " (07/01/91)");
   for (std::size_t row = 1; row < first.size(); ++row) console.PrintLine("   " + first[row]);
   console.PrintLine("");
-  console.PrintLine(indent + cp437::kTopLeft + Repeat(cp437::kHorizontal, 26) + cp437::kTopRight +
+  console.PrintLine(indent + glyphs::kTopLeft + Repeat(glyphs::kHorizontal, 26) + glyphs::kTopRight +
                     gap + second[0]);
   console.PrintLine(indent + boxSide + " Low Cost Alternative For " + boxSide + gap + second[1]);
   console.PrintLine(indent + boxSide + "       Long Distance      " + boxSide + gap + second[2]);
   console.PrintLine(indent + boxSide + "         Modem Use        " + boxSide + gap + second[3]);
   console.PrintLine(indent + boxSide + BannerNumberLine() + boxSide + gap + second[4]);
-  console.PrintLine(indent + cp437::kBottomLeft + Repeat(cp437::kHorizontal, 26) +
-                    cp437::kBottomRight);
+  console.PrintLine(indent + glyphs::kBottomLeft + Repeat(glyphs::kHorizontal, 26) +
+                    glyphs::kBottomRight);
   console.PrintLine("              Netmeridian Communications Incorporated");
   console.PrintLine("");
   console.PrintLine("  " + std::string(settings::bannerNoticeLine));
@@ -69,8 +69,8 @@ void DrawMenuFrame(Console& console) {
   auto item = [](std::string_view text) { return MenuRow(Spaces(14) + std::string(text)); };
 
   console.PrintLine("");
-  console.PrintLine("  " + std::string(1, cp437::kTopLeft) + Repeat(cp437::kHorizontal, 70) +
-                    cp437::kTopRight);
+  console.PrintLine("  " + std::string(1, glyphs::kTopLeft) + Repeat(glyphs::kHorizontal, 70) +
+                    glyphs::kTopRight);
   console.PrintLine(
       MenuRow(Spaces(8) + "N E T M E R I D I A N  N E T W O R K  S E R V I C E S"));
   console.PrintLine(blankRow);
@@ -84,8 +84,8 @@ void DrawMenuFrame(Console& console) {
   console.PrintLine(blankRow);
   console.PrintLine(MenuRow(Spaces(22) + "Enter your selection"));
   console.PrintLine(blankRow);
-  console.PrintLine("  " + std::string(1, cp437::kBottomLeft) + Repeat(cp437::kHorizontal, 70) +
-                    cp437::kBottomRight);
+  console.PrintLine("  " + std::string(1, glyphs::kBottomLeft) + Repeat(glyphs::kHorizontal, 70) +
+                    glyphs::kBottomRight);
 }
 
 void DrawFormFrame(Console& console) {
@@ -103,16 +103,16 @@ void DrawFormFrame(Console& console) {
 
   console.Locate(2, 1);
   console.PrintLine("  The following information is required to create an account");
-  console.PrintLine(std::string(1, cp437::kTopLeft) + Repeat(cp437::kHorizontal, 70) +
-                    cp437::kTopRight);
+  console.PrintLine(std::string(1, glyphs::kTopLeft) + Repeat(glyphs::kHorizontal, 70) +
+                    glyphs::kTopRight);
   for (const LabelRow& row : kRows) {
     // Label from column 3, second label from column 33, edges in 1 and 72.
     std::string inner = " " + std::string(row.label);
     if (!row.secondLabel.empty()) inner = PadRight(inner, 31) + std::string(row.secondLabel);
-    console.PrintLine(std::string(1, cp437::kVertical) + PadRight(inner, 70) + cp437::kVertical);
+    console.PrintLine(std::string(1, glyphs::kVertical) + PadRight(inner, 70) + glyphs::kVertical);
   }
-  console.PrintLine(std::string(1, cp437::kBottomLeft) + Repeat(cp437::kHorizontal, 70) +
-                    cp437::kBottomRight);
+  console.PrintLine(std::string(1, glyphs::kBottomLeft) + Repeat(glyphs::kHorizontal, 70) +
+                    glyphs::kBottomRight);
 }
 
 }  // namespace netmeridian

@@ -4,8 +4,8 @@
 
 namespace netmeridian {
 
-// Code page 437 characters of the double-line boxes and the banner letters.
-namespace cp437 {
+// The code page 437 codes of the double-line boxes and the banner letters.
+namespace glyphs {
 inline constexpr char kTopLeft = static_cast<char>(201);
 inline constexpr char kTopRight = static_cast<char>(187);
 inline constexpr char kBottomLeft = static_cast<char>(200);
@@ -13,7 +13,7 @@ inline constexpr char kBottomRight = static_cast<char>(188);
 inline constexpr char kHorizontal = static_cast<char>(205);
 inline constexpr char kVertical = static_cast<char>(186);
 inline constexpr char kFullBlock = static_cast<char>(219);
-}  // namespace cp437
+}  // namespace glyphs
 
 // 17 lines from the cursor's row (rows 1 to 17 after ClearScreen).
 void DrawBanner(Console& console);

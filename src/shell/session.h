@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "shell/applicant_record.h"
 #include "shell/console.h"
 #include "shell/printer.h"
-#include "signup/applicant_record.h"
 
 namespace netmeridian {
 

@@ -4,9 +4,10 @@
 #include <string_view>
 
 #include "input/input_field.h"
-#include "shell/main_menu.h"
+#include "shell/key_wait.h"
 #include "shell/program_exit.h"
 #include "shell/screen_furniture.h"
+#include "shell/text_helpers.h"
 #include "signup/help_area.h"
 
 namespace netmeridian {
@@ -50,15 +51,6 @@ constexpr std::string_view kExpiryMask = "99/99";
 constexpr std::string_view kHoursMask = "99";
 constexpr std::string_view kBaudRateMask = "####";
 
-// Only the plain letters a to z change: the "#" fields also take code page
-// 437 characters, which are kept as typed.
-std::string UpperCased(std::string text) {
-  for (char& character : text) {
-    if (character >= 'a' && character <= 'z') character = static_cast<char>(character - 'a' + 'A');
-  }
-  return text;
-}
-
 // Every field starts blank, also when a loop asks it again. The ending key
 // is not read: whichever key ends the field completes it.
 std::string AskAt(Console& console, int row, int column, std::string_view mask) {
@@ -79,7 +71,7 @@ void ShowPrinterWarning(Console& console) {
 void AskPassword(Console& console, ApplicantRecord& record) {
   for (;;) {
     ShowHelpBlock(console, kPasswordHelp);
-    record.networkPassword = UpperCased(AskAt(console, 10, 44, kPasswordMask));
+    record.networkPassword = AsciiUpperCased(AskAt(console, 10, 44, kPasswordMask));
     ShowHelpBlock(console, kNoHelp);
     console.Locate(kHelpFirstRow, 1);
     console.PrintText("Is this password okay? ");
@@ -91,7 +83,7 @@ void AskPassword(Console& console, ApplicantRecord& record) {
 void AskPaymentMethod(Console& console, ApplicantRecord& record) {
   ShowHelpBlock(console, kPaymentHelp);
   for (;;) {
-    record.paymentMethod = UpperCased(AskAt(console, 11, 20, kPaymentMask));
+    record.paymentMethod = AsciiUpperCased(AskAt(console, 11, 20, kPaymentMask));
     const std::string& method = record.paymentMethod;
     if (method == "V" || method == "M" || method == "C") return;
   }
@@ -103,7 +95,7 @@ void AskCardDetails(Console& console, ApplicantRecord& record) {
   record.cardNumber = AskAt(console, 12, 20, kCardNumberMask);
   record.cardExpiry = AskAt(console, 13, 20, kExpiryMask);
   ShowHelpBlock(console, kCardholderHelp);
-  record.applicantName = UpperCased(AskAt(console, 13, 44, kNameMask));
+  record.applicantName = AsciiUpperCased(AskAt(console, 13, 44, kNameMask));
 }
 
 // In two cells of "99" only the texts "30" and "60" have these values, so
@@ -130,14 +122,14 @@ void FillApplicantForm(Console& console, ApplicantRecord& record) {
   DrawFormFrame(console);
 
   ShowHelpBlock(console, kNameHelp);
-  record.applicantName = UpperCased(AskAt(console, 4, 20, kNameMask));
+  record.applicantName = AsciiUpperCased(AskAt(console, 4, 20, kNameMask));
   ShowHelpBlock(console, kAddressHelp);
   // The address help stays for the city, the telephones and the occupation.
-  record.streetAddress = UpperCased(AskAt(console, 5, 20, kTextMask));
-  record.cityStateZip = UpperCased(AskAt(console, 6, 20, kTextMask));
+  record.streetAddress = AsciiUpperCased(AskAt(console, 5, 20, kTextMask));
+  record.cityStateZip = AsciiUpperCased(AskAt(console, 6, 20, kTextMask));
   record.homePhone = AskAt(console, 7, 20, kPhoneMask);
   record.workPhone = AskAt(console, 8, 20, kPhoneMask);
-  record.occupation = UpperCased(AskAt(console, 9, 20, kTextMask));
+  record.occupation = AsciiUpperCased(AskAt(console, 9, 20, kTextMask));
   ShowHelpBlock(console, kSocialSecurityHelp);
   record.socialSecurityNumber = AskAt(console, 10, 20, kSocialSecurityMask);
 
@@ -147,7 +139,7 @@ void FillApplicantForm(Console& console, ApplicantRecord& record) {
   // the name of the first field in place.
   if (record.paymentMethod != "C") AskCardDetails(console, record);
   // A Regular account has no hours plan; hoursPlan stays empty.
-  if (UpperCased(record.accountType) == "LT") AskHoursPlan(console, record);
+  if (AsciiUpperCased(record.accountType) == "LT") AskHoursPlan(console, record);
 
   ShowHelpBlock(console, kBaudRateHelp);
   record.modemBaudRate = AskAt(console, 15, 20, kBaudRateMask);

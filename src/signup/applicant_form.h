@@ -1,7 +1,7 @@
 #pragma once
 
+#include "shell/applicant_record.h"
 #include "shell/console.h"
-#include "signup/applicant_record.h"
 
 namespace netmeridian {
 

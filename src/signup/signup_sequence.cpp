@@ -34,12 +34,12 @@ namespace {
   }
   ConfirmProceed(console);
   FillApplicantForm(console, session.record);
-  PrintMembershipApplication(session, session.record);
+  PrintMembershipApplication(console, session.printer, session.record);
   if (!leisureTime) {
     console.ClearScreen();
     DrawBanner(console);
   }
-  PrintKeepThisForm(session, session.record);
+  PrintKeepThisForm(console, session.printer, session.record);
   EndWithBanner(console);
 }
 

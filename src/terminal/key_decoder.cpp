@@ -1,13 +1,12 @@
 #include "terminal/key_decoder.h"
 
 #include "terminal/cp437.h"
-#include "terminal/escape_sequences.h"
+#include "terminal/input_sequences.h"
 #include "terminal/utf8_reader.h"
 
 namespace netmeridian {
 namespace {
 
-constexpr unsigned char kEsc = 27;
 constexpr unsigned char kCtrlC = 3;
 
 bool IsParameterOrIntermediate(unsigned char c) { return c >= 0x20 && c <= 0x3F; }

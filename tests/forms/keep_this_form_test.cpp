@@ -12,10 +12,10 @@
 namespace netmeridian {
 namespace {
 
-using testing::LinesAsBytes;
-using testing::PrintedLines;
-using testing::RowTrimmed;
-using testing::SessionFixture;
+using test_support::LinesAsBytes;
+using test_support::PrintedLines;
+using test_support::RowTrimmed;
+using test_support::SessionFixture;
 
 // The sheet's 31 lines for a password, with the company's address.
 std::string ExpectedSheet(const std::string& password) {
@@ -85,7 +85,7 @@ TEST(KeepThisForm, PrintsTheSheetForEveryAccountAndPayment) {
     SCOPED_TRACE(test.name);
     SessionFixture fixture;
     fixture.printer.PrinterSetWidth(75);  // as the application leaves it
-    PrintKeepThisForm(fixture.session, test.record);
+    PrintKeepThisForm(fixture.console, fixture.printer, test.record);
     EXPECT_EQ(fixture.Printed(), ExpectedSheet(test.record.networkPassword));
     const auto lines = PrintedLines(fixture.Printed());
     EXPECT_EQ(lines.size(), 31u);  // no line broken by the width
@@ -97,7 +97,7 @@ TEST(KeepThisForm, BeginsOnAPageOfItsOwnAfterTheApplication) {
   fixture.printer.PrinterSetWidth(75);
   fixture.printer.PrinterPrintLine("Date signed:     ____________________________");
   fixture.printer.PrinterPrintLine("");
-  PrintKeepThisForm(fixture.session, Record("REG", "C", "PW"));
+  PrintKeepThisForm(fixture.console, fixture.printer, Record("REG", "C", "PW"));
   const auto lines = PrintedLines(fixture.Printed());
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(lines[2], "\f");
@@ -111,9 +111,9 @@ TEST(KeepThisForm, ClearsTheScreenAfterPrinting) {
   fixture.console.SetColor(7, 1);
   fixture.console.Locate(12, 20);
   fixture.console.PrintText("banner stand-in");
-  PrintKeepThisForm(fixture.session, Record("LT", "C", "SECRET1"));
+  PrintKeepThisForm(fixture.console, fixture.printer, Record("LT", "C", "SECRET1"));
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(RowTrimmed(fixture.Screen(), row), "") << row;
-  EXPECT_TRUE(testing::AllCells(fixture.Screen(), 1, 25, 7, 1));
+  EXPECT_TRUE(test_support::AllCells(fixture.Screen(), 1, 25, 7, 1));
   EXPECT_EQ(fixture.Screen().cursor.row, 1);
   EXPECT_EQ(fixture.Screen().cursor.column, 1);
   EXPECT_EQ(fixture.console.Waits(), 0);  // no key wait

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "forms/agreement_clauses.h"
+#include "forms/agreement_printout.h"
 #include "forms/membership_application.h"
 #include "forms/printed_lines.h"
 #include "support/screen_text.h"
@@ -12,10 +12,10 @@
 namespace netmeridian {
 namespace {
 
-using testing::LinesAsBytes;
-using testing::PrintedLines;
-using testing::RowTrimmed;
-using testing::SessionFixture;
+using test_support::LinesAsBytes;
+using test_support::PrintedLines;
+using test_support::RowTrimmed;
+using test_support::SessionFixture;
 
 const std::string kPrompt = "Please press return when ready to print your agreement.";
 const std::string kPassword = "ZX9SECRET";
@@ -163,7 +163,7 @@ TEST(MembershipApplication, PrintsHeadAgreementAndClosingBlockExactly) {
     SCOPED_TRACE(test.name);
     SessionFixture fixture;
     ScriptReady(fixture, test.record);
-    PrintMembershipApplication(fixture.session, test.record);
+    PrintMembershipApplication(fixture.console, fixture.printer, test.record);
     EXPECT_EQ(fixture.Printed(), ExpectedApplication(test.record, test.paymentLines));
     EXPECT_EQ(fixture.Printed().find(kPassword), std::string::npos);
     EXPECT_EQ(fixture.console.KeysLeft(), 0u);
@@ -175,7 +175,7 @@ TEST(MembershipApplication, NoPrintedLineIsLongerThanTheWidth) {
     SCOPED_TRACE(test.name);
     SessionFixture fixture;
     ScriptReady(fixture, test.record);
-    PrintMembershipApplication(fixture.session, test.record);
+    PrintMembershipApplication(fixture.console, fixture.printer, test.record);
     for (const std::string& line : PrintedLines(fixture.Printed())) {
       EXPECT_LE(line.size(), 75u) << line;
     }
@@ -196,7 +196,7 @@ TEST(MembershipApplication, LayoutAtTheWidth) {
     SCOPED_TRACE("REG company line, then an empty line before \"and\"");
     SessionFixture fixture;
     ScriptReady(fixture, MakeRecord("REG", "C"));
-    PrintMembershipApplication(fixture.session, MakeRecord("REG", "C"));
+    PrintMembershipApplication(fixture.console, fixture.printer, MakeRecord("REG", "C"));
     const auto lines = PrintedLines(fixture.Printed());
     const std::size_t at =
         Find(lines, "Netmeridian Communications Incorporated (referred hereinafter as 'Company')");
@@ -217,7 +217,7 @@ TEST(MembershipApplication, LayoutAtTheWidth) {
     SessionFixture fixture;
     const ApplicantRecord record = MakeRecord("LT", "V", "60");
     ScriptReady(fixture, record);
-    PrintMembershipApplication(fixture.session, record);
+    PrintMembershipApplication(fixture.console, fixture.printer, record);
     const auto lines = PrintedLines(fixture.Printed());
     const std::size_t occupation =
         Find(lines, "Occupation: SOFTWARE QUALITY ANALYST    Social Security Number: 123456789");
@@ -242,7 +242,7 @@ TEST(MembershipApplication, FieldsArePrintedExactlyAsHeld) {
   record.cardExpiry = "1";
   SessionFixture fixture;
   ScriptReady(fixture, record);
-  PrintMembershipApplication(fixture.session, record);
+  PrintMembershipApplication(fixture.console, fixture.printer, record);
   const auto lines = PrintedLines(fixture.Printed());
   const std::size_t name = Find(lines, "JANE Q PUBLIC");
   ASSERT_LT(name + 3, lines.size());
@@ -261,7 +261,7 @@ TEST(MembershipApplication, EachFieldIsAPrinterItemOfItsOwn) {
   record.modemBrand = std::string(58, 'M');  // with the blanks: 74 columns
   SessionFixture fixture;
   ScriptReady(fixture, record);
-  PrintMembershipApplication(fixture.session, record);
+  PrintMembershipApplication(fixture.console, fixture.printer, record);
   const auto lines = PrintedLines(fixture.Printed());
   const std::size_t occupation = Find(lines, "Occupation: " + record.occupation);
   ASSERT_LT(occupation + 1, lines.size());
@@ -278,7 +278,7 @@ TEST(MembershipApplication, PasswordIsPrintedNowhere) {
       test.record.networkPassword = password;
       SessionFixture fixture;
       ScriptReady(fixture, test.record);
-      PrintMembershipApplication(fixture.session, test.record);
+      PrintMembershipApplication(fixture.console, fixture.printer, test.record);
       EXPECT_EQ(fixture.Printed().find(password), std::string::npos);
     }
   }
@@ -307,7 +307,7 @@ TEST(MembershipApplication, ReadyPromptOnACleanScreenBeforeAnythingIsPrinted) {
       EXPECT_EQ(screen.cursor.column, leisureTime ? static_cast<int>(kPrompt.size()) + 1 : 1);
     };
     ScriptReady(fixture, record);
-    PrintMembershipApplication(fixture.session, record);
+    PrintMembershipApplication(fixture.console, fixture.printer, record);
     EXPECT_TRUE(waited);
     EXPECT_FALSE(fixture.Printed().empty());
     EXPECT_EQ(RowTrimmed(fixture.Screen(), 1), kPrompt);
@@ -322,14 +322,14 @@ TEST(MembershipApplication, LeisureTimeWaitEndsOnlyOnEnter) {
     SessionFixture fixture;
     fixture.console.Type("abc").Press(keys::Ordinary(keys::kEscape));
     fixture.console.PressExtended(keys::kScanF1).Type(" ");
-    EXPECT_THROW(PrintMembershipApplication(fixture.session, record), KeyScriptExhausted);
+    EXPECT_THROW(PrintMembershipApplication(fixture.console, fixture.printer, record), KeyScriptExhausted);
     EXPECT_EQ(fixture.Printed(), "");
   }
   {
     SCOPED_TRACE("typed text is echoed, then dropped at Enter");
     SessionFixture fixture;
     fixture.console.Type("go now").Press(keys::Ordinary(keys::kEnter)).Type("Q");
-    PrintMembershipApplication(fixture.session, record);
+    PrintMembershipApplication(fixture.console, fixture.printer, record);
     EXPECT_EQ(fixture.console.KeysLeft(), 1u);  // the key after Enter is not taken
     EXPECT_EQ(RowTrimmed(fixture.Screen(), 1), kPrompt + "go now");
     EXPECT_EQ(fixture.Printed(), ExpectedApplication(record, {"to customers checking account."}));
@@ -355,14 +355,14 @@ TEST(MembershipApplication, RegularWaitEndsOnAnyKey) {
     SCOPED_TRACE(test.name);
     SessionFixture fixture;
     fixture.console.Press(test.key).Type("Q");
-    PrintMembershipApplication(fixture.session, record);
+    PrintMembershipApplication(fixture.console, fixture.printer, record);
     EXPECT_EQ(fixture.console.KeysLeft(), 1u);  // only the one key is taken
     EXPECT_EQ(fixture.console.Waits(), 1);
     EXPECT_EQ(RowTrimmed(fixture.Screen(), 2), "");  // the key is not echoed
     EXPECT_EQ(fixture.Printed(), ExpectedApplication(record, paymentLines));
   }
   SessionFixture fixture;
-  EXPECT_THROW(PrintMembershipApplication(fixture.session, record), KeyScriptExhausted);
+  EXPECT_THROW(PrintMembershipApplication(fixture.console, fixture.printer, record), KeyScriptExhausted);
   EXPECT_EQ(fixture.Printed(), "");
 }
 

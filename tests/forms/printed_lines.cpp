@@ -1,6 +1,6 @@
 #include "forms/printed_lines.h"
 
-namespace netmeridian::testing {
+namespace netmeridian::test_support {
 
 std::vector<std::string> PrintedLines(const std::string& bytes) {
   std::vector<std::string> lines;
@@ -46,4 +46,4 @@ std::string RunningText(const std::vector<std::string>& lines) {
   return text;
 }
 
-}  // namespace netmeridian::testing
+}  // namespace netmeridian::test_support

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace netmeridian::testing {
+namespace netmeridian::test_support {
 
 // The printer lines of a printout, split on CR LF. A text after the last
 // line end (a line not yet ended) is kept as the last element.
@@ -21,4 +21,4 @@ std::vector<std::string> JoinWidthBreaks(const std::vector<std::string>& lines, 
 // joins the word parts, and lines without a trailing space get one.
 std::string RunningText(const std::vector<std::string>& lines);
 
-}  // namespace netmeridian::testing
+}  // namespace netmeridian::test_support

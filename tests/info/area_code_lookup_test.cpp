@@ -14,12 +14,12 @@
 namespace netmeridian {
 namespace {
 
-using testing::AllRows;
-using testing::kPausePrompt;
-using testing::LookupRun;
-using testing::RowTrimmed;
-using testing::ScreenOfTranscript;
-using testing::Text;
+using test_support::AllRows;
+using test_support::kPausePrompt;
+using test_support::LookupRun;
+using test_support::RowTrimmed;
+using test_support::ScreenOfTranscript;
+using test_support::Text;
 
 // Everything written since the listing cleared the screen, line by line,
 // with the screen expected at each page pause.
@@ -71,11 +71,11 @@ TEST(LookUpAreaCode, PromptScreenAndQuitWithoutTouchingTheFile) {
       "",
       "Enter area code to display  (999 to quit) :",
   };
-  EXPECT_EQ(testing::Rows(prompt, 1, 7), rows);
-  EXPECT_EQ(testing::Rows(prompt, 8, 25), std::vector<std::string>(18, ""));
+  EXPECT_EQ(test_support::Rows(prompt, 1, 7), rows);
+  EXPECT_EQ(test_support::Rows(prompt, 8, 25), std::vector<std::string>(18, ""));
   // Three entry cells in the field colours, columns 45 to 47.
   for (int column = 44; column <= 48; ++column) {
-    EXPECT_EQ(testing::Colours(prompt.At(7, column)),
+    EXPECT_EQ(test_support::Colours(prompt.At(7, column)),
               column >= 45 && column <= 47 ? "1/7" : "7/1")
         << column;
   }
@@ -283,7 +283,7 @@ TEST(LookUpAreaCode, LineEndsOfEveryKindReadAlike) {
     ASSERT_EQ(lookup.pauses.size(), 1u);
     EXPECT_EQ(AllRows(lookup.pauses[0]), expected.atPauses[0]);
     for (int row = 1; row <= 25; ++row) {
-      EXPECT_EQ(testing::Row(lookup.pauses[0], row).find('\r'), std::string::npos) << row;
+      EXPECT_EQ(test_support::Row(lookup.pauses[0], row).find('\r'), std::string::npos) << row;
     }
   }
 }
@@ -317,11 +317,11 @@ TEST(LookUpAreaCode, HostileFileIsShownByteForByteAndTheListingGoesOn) {
   const std::size_t lastRowStart = kLongTextSize - 40;
   for (int row = 1; row <= 19; ++row) {
     const std::size_t start = lastRowStart - static_cast<std::size_t>(20 - row) * 80;
-    EXPECT_EQ(testing::Row(screen, row), longText.substr(start, 80)) << row;
+    EXPECT_EQ(test_support::Row(screen, row), longText.substr(start, 80)) << row;
   }
-  EXPECT_EQ(testing::Row(screen, 20), padded(longText.substr(lastRowStart)));
-  EXPECT_EQ(testing::Row(screen, 21), padded(escapes));
-  EXPECT_EQ(testing::Row(screen, 22), padded(binary));
+  EXPECT_EQ(test_support::Row(screen, 20), padded(longText.substr(lastRowStart)));
+  EXPECT_EQ(test_support::Row(screen, 21), padded(escapes));
+  EXPECT_EQ(test_support::Row(screen, 22), padded(binary));
   EXPECT_EQ(RowTrimmed(screen, 23), "after the long lines");
   EXPECT_EQ(RowTrimmed(screen, 24), "");
   EXPECT_EQ(RowTrimmed(screen, 25), kPausePrompt);

@@ -12,9 +12,9 @@
 namespace netmeridian {
 namespace {
 
-using testing::Colours;
-using testing::Row;
-using testing::Text;
+using test_support::Colours;
+using test_support::Row;
+using test_support::Text;
 
 // The screens write in whatever colours are in force. Clearing in 2 on 3 and
 // drawing in 7 on 1 makes every written cell visible, so a row's exact
@@ -180,7 +180,7 @@ TEST(ShowLeisureTimeEligibility, RowsOneToElevenWithOnlyTheWordOnlyBlinking) {
 
   const std::string before = "The Netmeridian Leisure Time account, if desired, is available ";
   EXPECT_EQ(Row(screen, 1), std::string(80, ' '));
-  EXPECT_EQ(testing::RowTrimmed(screen, 2), before + "only to those");
+  EXPECT_EQ(test_support::RowTrimmed(screen, 2), before + "only to those");
   for (int column = 1; column <= 80; ++column) {
     SCOPED_TRACE("row 2 column " + std::to_string(column));
     const std::string colours = Colours(screen.At(2, column));
@@ -243,7 +243,7 @@ TEST(InformationScreens, TheThreeCityTablesDiffer) {
   EXPECT_EQ(Text(eligibility, 9, 49, 21), std::string(21, ' '));
   EXPECT_EQ(Text(outdial, 10, 44, 21), "Boston, Massachusetts");
   for (int row = 1; row <= 25; ++row) {
-    EXPECT_EQ(testing::RowTrimmed(service, row).find("Boston"), std::string::npos);
+    EXPECT_EQ(test_support::RowTrimmed(service, row).find("Boston"), std::string::npos);
   }
 }
 
@@ -255,7 +255,7 @@ TEST(InformationScreens, MenuScreensWriteNothingBelowRow22) {
     int endRow = 0;
     const ScreenModel screen = Draw(show, &endRow);
     EXPECT_LE(endRow, 23);
-    EXPECT_TRUE(testing::AllCells(screen, 23, 25, kClearForeground, kClearBackground));
+    EXPECT_TRUE(test_support::AllCells(screen, 23, 25, kClearForeground, kClearBackground));
     EXPECT_EQ(Row(screen, 1), std::string(80, ' '));
   }
 }

@@ -5,7 +5,7 @@
 #include "info/area_code_lookup.h"
 #include "support/screen_text.h"
 
-namespace netmeridian::testing {
+namespace netmeridian::test_support {
 
 LookupRun::LookupRun() {
   run.session.phoneListPath = ListPath();
@@ -48,4 +48,4 @@ std::vector<std::string> AllRows(const ScreenModel& screen) {
   return Rows(screen, 1, ScreenModel::kRows);
 }
 
-}  // namespace netmeridian::testing
+}  // namespace netmeridian::test_support

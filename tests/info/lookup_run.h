@@ -7,7 +7,7 @@
 #include "shell/screen_model.h"
 #include "support/session_fixture.h"
 
-namespace netmeridian::testing {
+namespace netmeridian::test_support {
 
 inline const std::string kPausePrompt = "                 [ Press A Key To Continue ]";
 inline const std::string kCodePrompt = "Enter area code to display  (999 to quit) : ";
@@ -36,4 +36,4 @@ std::vector<std::string> ScreenOfTranscript(const std::vector<std::string>& tran
 // Rows 1 to 25 of the screen, each trimmed of trailing blanks.
 std::vector<std::string> AllRows(const ScreenModel& screen);
 
-}  // namespace netmeridian::testing
+}  // namespace netmeridian::test_support

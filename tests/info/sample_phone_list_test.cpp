@@ -27,7 +27,7 @@ const std::vector<std::string> kSupportedCodes = {"202", "206", "213", "214", "3
                                                   "708", "713", "813", "817"};
 
 TEST(SamplePhoneList, CoversEverySupportedCodeInTheLineFormat) {
-  const std::string file = testing::ReadFileBytes(SamplePath());
+  const std::string file = test_support::ReadFileBytes(SamplePath());
   ASSERT_FALSE(file.empty()) << SamplePath();
   ASSERT_GE(file.size(), 2u);
   EXPECT_EQ(file.substr(file.size() - 2), "\r\n");
@@ -69,7 +69,7 @@ TEST(SamplePhoneList, CoversEverySupportedCodeInTheLineFormat) {
 // The code with the most entries, looked up in the sample, pages after the
 // 18th and the 36th line before the end-of-file pause.
 TEST(SamplePhoneList, LongestGroupShowsThreePages) {
-  const std::string file = testing::ReadFileBytes(SamplePath());
+  const std::string file = test_support::ReadFileBytes(SamplePath());
   std::map<std::string, int> entries;
   for (std::size_t start = 0; start < file.size();) {
     const std::size_t end = file.find('\n', start);
@@ -80,7 +80,7 @@ TEST(SamplePhoneList, LongestGroupShowsThreePages) {
   for (const auto& [code, count] : entries) {
     if (longest.empty() || count > entries[longest]) longest = code;
   }
-  testing::LookupRun lookup;
+  test_support::LookupRun lookup;
   lookup.run.session.phoneListPath = SamplePath().string();
   lookup.run.console.Type(longest + "\r" + "   " + "999\r");
   lookup.Run();

@@ -10,7 +10,7 @@
 namespace netmeridian {
 namespace {
 
-using testing::Text;
+using test_support::Text;
 
 constexpr int kRow = 5;
 constexpr int kColumn = 10;
@@ -215,13 +215,13 @@ TEST(InputField, ColoursWhileEditingAndAfter) {
   const EditOutcome outcome = Edit("Y/N*", "", {});
   for (int column = kColumn; column < kColumn + 4; ++column) {
     const Cell& editing = outcome.screenBeforeEnd.At(kRow, column);
-    EXPECT_EQ(testing::Colours(editing), "1/7") << column;
+    EXPECT_EQ(test_support::Colours(editing), "1/7") << column;
     const Cell& after = outcome.screenAfter.At(kRow, column);
-    EXPECT_EQ(testing::Colours(after), "7/1") << column;
+    EXPECT_EQ(test_support::Colours(after), "7/1") << column;
   }
   EXPECT_EQ(Text(outcome.screenAfter, kRow, kColumn, 4), "Y/N ");
   // The cell just outside the field is untouched.
-  EXPECT_EQ(testing::Colours(outcome.screenBeforeEnd.At(kRow, kColumn + 4)), "7/1");
+  EXPECT_EQ(test_support::Colours(outcome.screenBeforeEnd.At(kRow, kColumn + 4)), "7/1");
 }
 
 TEST(InputField, FieldIsRedrawnWholeInEditColoursAfterEveryKey) {
@@ -242,7 +242,7 @@ TEST(InputField, FieldIsRedrawnWholeInEditColoursAfterEveryKey) {
     SCOPED_TRACE(index);
     EXPECT_EQ(Text(waits[index], kRow, kColumn, 14), shown[index]);
     for (int column = kColumn; column < kColumn + 14; ++column) {
-      EXPECT_EQ(testing::Colours(waits[index].At(kRow, column)), "1/7") << column;
+      EXPECT_EQ(test_support::Colours(waits[index].At(kRow, column)), "1/7") << column;
     }
   }
 }

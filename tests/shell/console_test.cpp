@@ -7,7 +7,7 @@
 namespace netmeridian {
 namespace {
 
-using testing::RowTrimmed;
+using test_support::RowTrimmed;
 
 TEST(Console, ClearScreenBlanksInCurrentBackgroundAndHomesCursor) {
   MemoryConsole console;
@@ -15,7 +15,7 @@ TEST(Console, ClearScreenBlanksInCurrentBackgroundAndHomesCursor) {
   console.Locate(10, 10);
   console.PrintText("x");
   console.ClearScreen();
-  EXPECT_TRUE(testing::AllCells(console.Screen(), 1, 25, 7, 1));
+  EXPECT_TRUE(test_support::AllCells(console.Screen(), 1, 25, 7, 1));
   EXPECT_EQ(RowTrimmed(console.Screen(), 10), "");
   EXPECT_EQ(console.CursorRow(), 1);
   EXPECT_EQ(console.CursorColumn(), 1);
@@ -35,7 +35,7 @@ TEST(Console, TextPastColumnEightyContinuesOnNextRow) {
   MemoryConsole console;
   console.Locate(3, 75);
   console.PrintText("0123456789");
-  EXPECT_EQ(testing::Text(console.Screen(), 3, 75, 6), "012345");
+  EXPECT_EQ(test_support::Text(console.Screen(), 3, 75, 6), "012345");
   EXPECT_EQ(RowTrimmed(console.Screen(), 4), "6789");
   EXPECT_EQ(console.CursorRow(), 4);
   EXPECT_EQ(console.CursorColumn(), 5);
@@ -74,8 +74,8 @@ TEST(Console, ColoursAndBlink) {
   console.PrintText("b");
   console.SetColor(1, 7);
   console.PrintText("r");
-  EXPECT_EQ(testing::Colours(console.Screen().At(1, 1)), "15/1 blink");
-  EXPECT_EQ(testing::Colours(console.Screen().At(1, 2)), "1/7");
+  EXPECT_EQ(test_support::Colours(console.Screen().At(1, 1)), "15/1 blink");
+  EXPECT_EQ(test_support::Colours(console.Screen().At(1, 2)), "1/7");
 }
 
 TEST(Console, LocateSetsOnlyWhatIsGiven) {
@@ -115,7 +115,7 @@ TEST(Console, BreakDropsPendingKeysShowsBreakAndEnds) {
     EXPECT_EQ(exit.status, kExitBreak);
   }
   EXPECT_EQ(console.KeysLeft(), 0u);
-  EXPECT_EQ(testing::Text(console.Screen(), 5, 3, 7), "*Break*");
+  EXPECT_EQ(test_support::Text(console.Screen(), 5, 3, 7), "*Break*");
 }
 
 TEST(Console, ReadLineEchoesEditsAndEndsOnlyOnEnter) {

@@ -10,9 +10,9 @@
 namespace netmeridian {
 namespace {
 
-using testing::RowTrimmed;
-using testing::SessionFixture;
-using testing::Text;
+using test_support::RowTrimmed;
+using test_support::SessionFixture;
+using test_support::Text;
 
 const std::string kPrompt = "[ Press A Key To Continue ]";
 
@@ -38,13 +38,13 @@ TEST(MainMenu, StartScreenWaitsThenMenuAsksAtRow13Column48) {
   const ScreenModel& start = recorder.waits[0];
   EXPECT_EQ(RowTrimmed(start, 14), "              Netmeridian Communications Incorporated");
   EXPECT_EQ(Text(start, 23, 20, 27), kPrompt);
-  EXPECT_TRUE(testing::AllCells(start, 1, 22, 7, 1));
+  EXPECT_TRUE(test_support::AllCells(start, 1, 22, 7, 1));
   const ScreenModel& menu = recorder.waits[1];
   EXPECT_TRUE(ShowsMenu(menu));
   EXPECT_EQ(menu.cursor.row, 13);
   EXPECT_EQ(menu.cursor.column, 48);
   EXPECT_TRUE(menu.cursor.visible);
-  EXPECT_EQ(testing::Colours(menu.At(13, 48)), "1/7");
+  EXPECT_EQ(test_support::Colours(menu.At(13, 48)), "1/7");
 }
 
 TEST(MainMenu, UnusedAnswersShowThePromptOverTheMenu) {
@@ -87,9 +87,9 @@ TEST(MainMenu, ChoiceSevenLeavesTheThankYouScreen) {
   EXPECT_EQ(RowTrimmed(screen, 14), "              Netmeridian Communications Incorporated");
   EXPECT_EQ(RowTrimmed(screen, 19), "              Thank You For Investigating Netmeridian");
   for (int column = 15; column <= 53; ++column) {
-    EXPECT_EQ(testing::Colours(screen.At(19, column)), "15/1 blink") << column;
+    EXPECT_EQ(test_support::Colours(screen.At(19, column)), "15/1 blink") << column;
   }
-  EXPECT_EQ(testing::Colours(screen.At(19, 14)), "7/1");
+  EXPECT_EQ(test_support::Colours(screen.At(19, 14)), "7/1");
   EXPECT_EQ(screen.cursor.row, 20);
   EXPECT_EQ(screen.cursor.column, 1);
   EXPECT_EQ(run.console.Foreground(), 7);

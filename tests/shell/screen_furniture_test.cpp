@@ -11,9 +11,9 @@
 namespace netmeridian {
 namespace {
 
-using testing::Readable;
-using testing::RowTrimmed;
-using testing::Text;
+using test_support::Readable;
+using test_support::RowTrimmed;
+using test_support::Text;
 
 std::vector<std::string> ReadableRows(const ScreenModel& screen, int first, int last) {
   std::vector<std::string> rows;
@@ -58,7 +58,7 @@ TEST(DrawMenuFrame, RowsAsDrawnAfterAClearedScreen) {
   EXPECT_EQ(Text(console.Screen(), 13, 46, 28), std::string(28, ' '));
   EXPECT_EQ(console.CursorRow(), 16);
   EXPECT_EQ(console.CursorColumn(), 1);
-  EXPECT_TRUE(testing::AllCells(console.Screen(), 1, 25, 7, 1));
+  EXPECT_TRUE(test_support::AllCells(console.Screen(), 1, 25, 7, 1));
 }
 
 TEST(DrawFormFrame, LabelsAndEdges) {

@@ -15,14 +15,14 @@
 namespace netmeridian {
 namespace {
 
-using testing::Answer;
-using testing::FieldView;
-using testing::HighlightedField;
-using testing::kEscapeKey;
-using testing::Rows;
-using testing::RowTrimmed;
-using testing::Script;
-using testing::WaitRecorder;
+using test_support::Answer;
+using test_support::FieldView;
+using test_support::HighlightedField;
+using test_support::kEscapeKey;
+using test_support::Rows;
+using test_support::RowTrimmed;
+using test_support::Script;
+using test_support::WaitRecorder;
 
 const std::string kProceedQuestion = "Would you like to proceed with the signup process (Y/N) ? ";
 
@@ -107,7 +107,7 @@ std::vector<std::string> RegularRows() {
 }
 
 TEST(ShowRegularAccountInfo, ScreenAndQuestionOnRow19) {
-  testing::SessionFixture run;
+  test_support::SessionFixture run;
   WaitRecorder recorder;
   recorder.Attach(run.console);
   FillWithLeftovers(run.console);
@@ -144,11 +144,11 @@ TEST(ShowRegularAccountInfo, EachLookUpSettingStandsOnceInItsRow) {
       {"lookupVoiceNumber", settings::lookupVoiceNumber, 17},
   };
   std::string wholeScreen;
-  for (int row = 1; row <= 25; ++row) wholeScreen += testing::Row(console.Screen(), row) + "\n";
+  for (int row = 1; row <= 25; ++row) wholeScreen += test_support::Row(console.Screen(), row) + "\n";
   for (const Setting& setting : placed) {
     SCOPED_TRACE(setting.name);
     ASSERT_FALSE(setting.value.empty());
-    EXPECT_EQ(Occurrences(testing::Row(console.Screen(), setting.row), setting.value), 1u);
+    EXPECT_EQ(Occurrences(test_support::Row(console.Screen(), setting.row), setting.value), 1u);
     EXPECT_EQ(Occurrences(wholeScreen, setting.value), 1u);
   }
 }
@@ -165,7 +165,7 @@ TEST(ShowRegularAccountInfo, YEndsWithTheClosingLinesOtherAnswersGoOnToRow20) {
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    testing::SessionFixture run;
+    test_support::SessionFixture run;
     WaitRecorder recorder;
     recorder.Attach(run.console);
     run.console.SetColor(7, 1);

@@ -14,17 +14,17 @@
 namespace netmeridian {
 namespace {
 
-using testing::Answer;
-using testing::ExpectRecord;
-using testing::FieldView;
-using testing::HighlightedField;
-using testing::Joined;
-using testing::kEscapeKey;
-using testing::kTabKey;
-using testing::RowTrimmed;
-using testing::Script;
-using testing::Text;
-using testing::WaitRecorder;
+using test_support::Answer;
+using test_support::ExpectRecord;
+using test_support::FieldView;
+using test_support::HighlightedField;
+using test_support::Joined;
+using test_support::kEscapeKey;
+using test_support::kTabKey;
+using test_support::RowTrimmed;
+using test_support::Script;
+using test_support::Text;
+using test_support::WaitRecorder;
 
 using Position = std::pair<int, int>;
 
@@ -114,7 +114,7 @@ void ExpectHelpAtEveryWait(const WaitRecorder& recorder) {
     EXPECT_EQ(RowTrimmed(screen, 19), help->line1);
     EXPECT_EQ(RowTrimmed(screen, 20), help->line2);
     EXPECT_EQ(RowTrimmed(screen, 21), help->line3);
-    EXPECT_TRUE(testing::AllCells(screen, 19, 21, 7, 1));
+    EXPECT_TRUE(test_support::AllCells(screen, 19, 21, 7, 1));
   }
 }
 
@@ -127,7 +127,7 @@ std::vector<Position> Positions(const std::vector<FieldView>& visits) {
 // The form runs on a console in the program's colours, as it does after the
 // main menu.
 struct FormRun {
-  testing::SessionFixture fixture;
+  test_support::SessionFixture fixture;
   WaitRecorder recorder;
   ApplicantRecord record;
 
@@ -252,7 +252,7 @@ TEST(FillApplicantForm, PrinterWarningWaitsSilentlyThenEachFieldStandsAtItsPlace
   run.Fill();
 
   const ScreenModel& warning = run.recorder.waits.at(0);
-  EXPECT_EQ(testing::Rows(warning, 1, 4),
+  EXPECT_EQ(test_support::Rows(warning, 1, 4),
             (std::vector<std::string>{
                 "", "Please make sure that your printer has paper in it and is turned on.",
                 "You will be prompted for some answers about yourself and a members agreement",
@@ -482,7 +482,7 @@ TEST(ConfirmProceed, NEndsTheProgramAnyOtherAnswerGoesOn) {
   const std::string question = "Would you like to proceed with the signup process (Y/N) ? ";
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    testing::SessionFixture run;
+    test_support::SessionFixture run;
     WaitRecorder recorder;
     recorder.Attach(run.console);
     run.console.SetColor(7, 1);

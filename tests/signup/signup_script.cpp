@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace netmeridian::testing {
+namespace netmeridian::test_support {
 
 void Script(MemoryConsole& console, const std::vector<Answer>& answers) {
   for (const Answer& answer : answers) {
@@ -113,4 +113,4 @@ void ExpectRecord(const ApplicantRecord& actual, const ApplicantRecord& expected
   }
 }
 
-}  // namespace netmeridian::testing
+}  // namespace netmeridian::test_support

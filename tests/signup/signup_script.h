@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "shell/applicant_record.h"
 #include "shell/console.h"
 #include "shell/memory_console.h"
 #include "shell/screen_model.h"
-#include "signup/applicant_record.h"
 
-namespace netmeridian::testing {
+namespace netmeridian::test_support {
 
 // One answer as the applicant gives it: the characters typed, then the key
 // that ends the field (Enter unless said otherwise).
@@ -55,4 +55,4 @@ struct WaitRecorder {
 // Field-by-field comparison, naming the field that differs.
 void ExpectRecord(const ApplicantRecord& actual, const ApplicantRecord& expected);
 
-}  // namespace netmeridian::testing
+}  // namespace netmeridian::test_support

@@ -13,14 +13,14 @@
 namespace netmeridian {
 namespace {
 
-using testing::Answer;
-using testing::FieldView;
-using testing::HighlightedField;
-using testing::Joined;
-using testing::kEscapeKey;
-using testing::RowTrimmed;
-using testing::Script;
-using testing::WaitRecorder;
+using test_support::Answer;
+using test_support::FieldView;
+using test_support::HighlightedField;
+using test_support::Joined;
+using test_support::kEscapeKey;
+using test_support::RowTrimmed;
+using test_support::Script;
+using test_support::WaitRecorder;
 
 const std::string kCitiesQuestion =
     "Do you live within a local telephone call of one of these cities? ";
@@ -112,7 +112,7 @@ TEST(ChooseAccountType, ReaskStandsOnRow13WithTheEarlierRowsInView) {
 }
 
 TEST(RunSignup, EligibilityScreenThenTheQuestionBelowIt) {
-  testing::SessionFixture run;
+  test_support::SessionFixture run;
   WaitRecorder recorder;
   recorder.Attach(run.console);
   run.console.SetColor(7, 1);
@@ -129,7 +129,7 @@ TEST(RunSignup, EligibilityScreenThenTheQuestionBelowIt) {
 // A whole signup up to the end of the program, watching what the screen
 // shows whenever bytes go to the printer.
 struct SignupRun {
-  testing::SessionFixture fixture;
+  test_support::SessionFixture fixture;
   WaitRecorder recorder;
   struct Output {
     std::size_t printedBefore;

@@ -1,6 +1,6 @@
 #include "support/screen_text.h"
 
-namespace netmeridian::testing {
+namespace netmeridian::test_support {
 
 std::string Row(const ScreenModel& screen, int row) { return screen.RowText(row); }
 
@@ -64,4 +64,4 @@ std::string Readable(std::string text) {
   return text;
 }
 
-}  // namespace netmeridian::testing
+}  // namespace netmeridian::test_support

@@ -5,7 +5,7 @@
 
 #include "shell/screen_model.h"
 
-namespace netmeridian::testing {
+namespace netmeridian::test_support {
 
 // A row of the screen as text (80 characters, code page 437 bytes).
 std::string Row(const ScreenModel& screen, int row);
@@ -26,4 +26,4 @@ bool AllCells(const ScreenModel& screen, int firstRow, int lastRow, int foregrou
 // ("+" corners, "=" horizontal, "|" vertical, "#" block) for literal tables.
 std::string Readable(std::string text);
 
-}  // namespace netmeridian::testing
+}  // namespace netmeridian::test_support

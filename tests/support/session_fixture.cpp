@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-namespace netmeridian::testing {
+namespace netmeridian::test_support {
 
 int SessionFixture::RunUntilExit(const std::function<void(Session&)>& body) {
   try {
@@ -13,4 +13,4 @@ int SessionFixture::RunUntilExit(const std::function<void(Session&)>& body) {
   throw std::logic_error("the dialogue returned instead of ending the program");
 }
 
-}  // namespace netmeridian::testing
+}  // namespace netmeridian::test_support

@@ -8,7 +8,7 @@
 #include "shell/program_exit.h"
 #include "shell/session.h"
 
-namespace netmeridian::testing {
+namespace netmeridian::test_support {
 
 // A whole program run in memory: scripted keys in, screen model and printer
 // bytes out.
@@ -26,4 +26,4 @@ struct SessionFixture {
   const std::string& Printed() const { return printerPort.Bytes(); }
 };
 
-}  // namespace netmeridian::testing
+}  // namespace netmeridian::test_support

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace netmeridian::testing {
+namespace netmeridian::test_support {
 
 TempFolder::TempFolder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "netmeridian_test_XXXXXX").string();
@@ -35,4 +35,4 @@ std::string ReadFileBytes(const std::filesystem::path& path) {
   return bytes.str();
 }
 
-}  // namespace netmeridian::testing
+}  // namespace netmeridian::test_support

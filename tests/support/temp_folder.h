@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace netmeridian::testing {
+namespace netmeridian::test_support {
 
 // A fresh folder under the system's temporary folder, removed with all its
 // contents when the object goes.
@@ -26,4 +26,4 @@ class TempFolder {
 // The whole content of a file, as bytes; empty when it cannot be read.
 std::string ReadFileBytes(const std::filesystem::path& path);
 
-}  // namespace netmeridian::testing
+}  // namespace netmeridian::test_support

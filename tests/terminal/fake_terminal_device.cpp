@@ -1,6 +1,6 @@
 #include "terminal/fake_terminal_device.h"
 
-namespace netmeridian::testing {
+namespace netmeridian::test_support {
 
 namespace {
 
@@ -102,4 +102,4 @@ void FakeTerminalDevice::StopProcess() {
   if (whileStopped) whileStopped(*this);
 }
 
-}  // namespace netmeridian::testing
+}  // namespace netmeridian::test_support

@@ -8,7 +8,7 @@
 
 #include "terminal/terminal_device.h"
 
-namespace netmeridian::testing {
+namespace netmeridian::test_support {
 
 // A terminal device driven by a script: each Wait carries out the next
 // step (bytes typed, a signal, a new size, the end of input, a timeout).
@@ -73,4 +73,4 @@ class FakeTerminalDevice : public TerminalDevice {
   std::size_t taken_ = 0;
 };
 
-}  // namespace netmeridian::testing
+}  // namespace netmeridian::test_support

@@ -45,7 +45,7 @@ struct DecodeCase {
 void ExpectDecodes(const std::vector<DecodeCase>& cases, unsigned char erase = 127,
                    bool utf8 = true) {
   for (const DecodeCase& test : cases) {
-    SCOPED_TRACE(testing::PrintToString(std::string(test.bytes)));
+    SCOPED_TRACE(::testing::PrintToString(std::string(test.bytes)));
     EXPECT_EQ(DecodeWhole(test.bytes, erase, utf8), test.expected);
     EXPECT_EQ(DecodeByteByByte(test.bytes, erase, utf8), test.expected);
   }
@@ -153,7 +153,7 @@ TEST(KeyDecoder, NonKeySequencesAreSwallowedWhole) {
       "\x1b[?2004;1$y",  "\x1b[1 q",         "\x1b[~",        "\x1b[[Z",
   };
   for (const std::string& sequence : sequences) {
-    SCOPED_TRACE(testing::PrintToString(sequence));
+    SCOPED_TRACE(::testing::PrintToString(sequence));
     const std::string bytes = "a" + sequence + "b";
     EXPECT_EQ(DecodeWhole(bytes), (Keys{"a", "b"}));
     EXPECT_EQ(DecodeByteByByte(bytes), (Keys{"a", "b"}));
@@ -226,7 +226,7 @@ TEST(KeyDecoder, TimeoutDropsAnUnfinishedSequenceOrCharacter) {
   const std::vector<std::string> partials = {"\x1b[", "\x1bO", "\x1b[1;5", "\x1b[M!",
                                              "\xc3", "\xe2\x94", "\x1b\xc3"};
   for (const std::string& partial : partials) {
-    SCOPED_TRACE(testing::PrintToString(partial));
+    SCOPED_TRACE(::testing::PrintToString(partial));
     KeyDecoder decoder;
     decoder.Feed(partial);
     EXPECT_TRUE(decoder.HasPartialSequence());
@@ -240,7 +240,7 @@ TEST(KeyDecoder, TimeoutDropsAnUnfinishedSequenceOrCharacter) {
 TEST(KeyDecoder, OverlongSequenceIsDroppedAndDecodingResumes) {
   const std::string digits(200, '1');
   for (const std::string& introducer : {std::string("\x1b["), std::string("\x1bO")}) {
-    SCOPED_TRACE(testing::PrintToString(introducer));
+    SCOPED_TRACE(::testing::PrintToString(introducer));
     EXPECT_EQ(DecodeWhole(introducer + digits + "Aq"), Keys{"q"});
     EXPECT_EQ(DecodeByteByByte(introducer + digits + "Aq"), Keys{"q"});
     EXPECT_EQ(DecodeWhole(introducer + digits + "\x03q"), (Keys{kBreak, "q"}));
@@ -305,7 +305,7 @@ TEST(KeyDecoder, RandomInputDecodesAlikeWhateverTheSplit) {
     const int length = static_cast<int>(random() % 120);
     for (int i = 0; i < length; ++i) bytes += alphabet[random() % alphabet.size()];
     for (bool utf8 : {true, false}) {
-      SCOPED_TRACE(testing::PrintToString(bytes));
+      SCOPED_TRACE(::testing::PrintToString(bytes));
       const Keys whole = DecodeWhole(bytes, 127, utf8);
       KeyDecoder decoder(127, utf8);
       for (std::size_t at = 0; at < bytes.size();) {
@@ -317,7 +317,7 @@ TEST(KeyDecoder, RandomInputDecodesAlikeWhateverTheSplit) {
       for (const std::string& key : whole) {
         const bool ordinary = key.size() == 1 && key[0] != '\0';
         const bool extended = key.size() == 2 && key[0] == '\0' && key[1] != '\0';
-        EXPECT_TRUE(key == kBreak || ordinary || extended) << testing::PrintToString(key);
+        EXPECT_TRUE(key == kBreak || ordinary || extended) << ::testing::PrintToString(key);
       }
     }
   }

@@ -2,7 +2,7 @@
 
 #include "terminal/cp437.h"
 
-namespace netmeridian::testing {
+namespace netmeridian::test_support {
 
 // Compares every cell and the cursor of what the terminal shows with the
 // model; returns the first difference.
@@ -44,4 +44,4 @@ std::string OutsideDifference(const VtScreen& terminal, int rows, int columns) {
   return {};
 }
 
-}  // namespace netmeridian::testing
+}  // namespace netmeridian::test_support

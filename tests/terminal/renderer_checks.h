@@ -8,7 +8,7 @@
 #include "terminal/vt_screen.h"
 
 // What the renderer tests check the emulated terminal against.
-namespace netmeridian::testing {
+namespace netmeridian::test_support {
 
 inline const TerminalProfile kXtermUtf8{TerminalFamily::kXterm, true};
 inline const TerminalProfile kXtermAscii{TerminalFamily::kXterm, false};
@@ -73,4 +73,4 @@ struct DrawnScreen {
   VtScreen terminal;
 };
 
-}  // namespace netmeridian::testing
+}  // namespace netmeridian::test_support

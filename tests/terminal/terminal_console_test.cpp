@@ -12,8 +12,8 @@
 namespace netmeridian {
 namespace {
 
-using testing::FakeTerminalDevice;
-using testing::VtScreen;
+using test_support::FakeTerminalDevice;
+using test_support::VtScreen;
 
 constexpr const char* kRestoreTail = "\x1b[?25h\x1b[0 q\x1b[?7h";
 

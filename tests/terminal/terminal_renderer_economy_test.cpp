@@ -11,7 +11,7 @@
 namespace netmeridian {
 namespace {
 
-using namespace testing;
+using namespace test_support;
 
 TEST(TerminalRendererTest, CursorMovesTakeTheShortestForm) {
   struct Case {

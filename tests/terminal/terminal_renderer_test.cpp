@@ -15,7 +15,7 @@
 namespace netmeridian {
 namespace {
 
-using namespace testing;
+using namespace test_support;
 
 // Every code 0-255 with varied colours, blink and a block cursor.
 ScreenModel AllCodesModel() {

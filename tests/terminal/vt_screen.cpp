@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace netmeridian::testing {
+namespace netmeridian::test_support {
 
 namespace {
 
@@ -228,4 +228,4 @@ void VtScreen::EraseInRow(int row, int column, int count) {
   }
 }
 
-}  // namespace netmeridian::testing
+}  // namespace netmeridian::test_support

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-namespace netmeridian::testing {
+namespace netmeridian::test_support {
 
 // A small VT/xterm screen for the renderer's tests: it understands the
 // sequences a full-screen program needs (CUP, CHA, VPA, CUU, CUD, CUF, CUB,
@@ -71,4 +71,4 @@ class VtScreen {
   std::vector<std::string> errors_;
 };
 
-}  // namespace netmeridian::testing
+}  // namespace netmeridian::test_support

@@ -1,4 +1,4 @@
-#include "info/phone_list_reader.h"
+#include "info/phone_list_scanner.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "terminal/printer_wait.h"
+#include "printer/printer_wait.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,55 +10,41 @@
 #include <cerrno>
 
 #include "shell/program_exit.h"
-#include "terminal/signals.h"
 
 namespace netmeridian {
 
-namespace {
-
-int keyboard = -1;
-std::function<void()> keyboardInput;
-
-// Ends the program when an ending signal has been noted.
-void EndOnPendingSignal() {
-  if (const int status = signals::PendingEndStatus(); status != 0) throw ProgramExit{status, {}};
+void PrinterWait::EndOnPendingSignal() const {
+  if (!sources_.pendingEndStatus) return;
+  if (const int status = sources_.pendingEndStatus(); status != 0) throw ProgramExit{status, {}};
 }
 
-// Polls `descriptor` for `events` together with the signal self-pipe.
-// Returns once the descriptor is ready (or in error).
-void PollWithSignals(int descriptor, short events) {
+void PrinterWait::Poll(int descriptor, short events) {
   for (;;) {
     EndOnPendingSignal();
     // A negative descriptor is left out by poll.
-    pollfd watched[3] = {{descriptor, events, 0},
-                         {signals::WakeDescriptor(), POLLIN, 0},
-                         {keyboardInput ? keyboard : -1, POLLIN, 0}};
+    pollfd watched[3] = {
+        {descriptor, events, 0},
+        {sources_.signalDescriptor, POLLIN, 0},
+        {sources_.onKeyboardInput ? sources_.keyboardDescriptor : -1, POLLIN, 0}};
     const int ready = ::poll(watched, 3, -1);
     if (ready < 0) {
       if (errno == EINTR) continue;
       return;  // the next write or wait reports what is wrong
     }
-    if (watched[2].revents != 0) keyboardInput();
+    if (watched[2].revents != 0) sources_.onKeyboardInput();
     if (watched[1].revents != 0) {
       // Other signals (a resize) wait for the console; only the wake-up is
       // taken here, so the poll does not return at once again.
-      signals::DrainWake();
+      if (sources_.drainSignalDescriptor) sources_.drainSignalDescriptor();
       EndOnPendingSignal();
     }
     if (watched[0].revents != 0) return;
   }
 }
 
-}  // namespace
+void PrinterWait::AwaitWritable(int descriptor) { Poll(descriptor, POLLOUT); }
 
-void WatchKeyboardWhilePrinting(int inputDescriptor, std::function<void()> onInput) {
-  keyboard = inputDescriptor;
-  keyboardInput = inputDescriptor >= 0 ? std::move(onInput) : nullptr;
-}
-
-void AwaitPrinterWritable(int descriptor) { PollWithSignals(descriptor, POLLOUT); }
-
-int WritePrinterBytes(int descriptor, std::string_view bytes) {
+int PrinterWait::Write(int descriptor, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
     if (written < 0) {
@@ -67,7 +53,7 @@ int WritePrinterBytes(int descriptor, std::string_view bytes) {
         continue;
       }
       if (errno == EAGAIN) {
-        AwaitPrinterWritable(descriptor);
+        AwaitWritable(descriptor);
         continue;
       }
       return errno;
@@ -77,11 +63,11 @@ int WritePrinterBytes(int descriptor, std::string_view bytes) {
   return 0;
 }
 
-int AwaitPrintCommand(pid_t child) {
+int PrinterWait::AwaitCommand(pid_t child) {
   const int pidDescriptor = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
   if (pidDescriptor >= 0) {
     try {
-      PollWithSignals(pidDescriptor, POLLIN);
+      Poll(pidDescriptor, POLLIN);
     } catch (...) {
       ::close(pidDescriptor);
       throw;

@@ -1,4 +1,5 @@
-#include "terminal/command_line.h"
+#include "shell/command_line.h"
+#include "shell/text_helpers.h"
 
 #include <string_view>
 
@@ -49,11 +50,7 @@ CommandLineRequest ParseCommandLine(int argumentCount, const char* const* argume
   const auto reject = [](std::string_view argument) {
     // Shown as typed, except that control characters cannot act on the
     // terminal the message goes to.
-    std::string shown(argument);
-    for (char& character : shown) {
-      const auto code = static_cast<unsigned char>(character);
-      if (code < 32 || code == 127) character = '?';
-    }
+    const std::string shown = WithoutControlCharacters(argument, '?');
     return CommandLineRequest{Action::kReject, "netmeridian: unknown argument '" + shown +
                                                    "'; see netmeridian --help\n"};
   };

@@ -1,4 +1,4 @@
-#include "terminal/pdf_text.h"
+#include "printer/pdf_text.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <regex>
 
-namespace netmeridian::testing {
+namespace netmeridian::test_support {
 
 namespace {
 
@@ -110,4 +110,4 @@ std::vector<std::string> PdfWordLines(const std::string& path) {
   return words;
 }
 
-}  // namespace netmeridian::testing
+}  // namespace netmeridian::test_support

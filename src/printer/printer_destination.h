@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "printer/printer_wait.h"
 #include "shell/printer.h"
 
 namespace netmeridian {
@@ -29,12 +30,18 @@ enum class PrinterDestinationKind {
 // PDF; anything else a device or file.
 PrinterDestinationKind ClassifyPrinterDestination(std::string_view destination);
 
+// NETMERIDIAN_PRINTER if set and not empty, otherwise "printer.txt".
+std::string PrinterDestinationFromEnvironment();
+
 // Opens the printer that `destination` (NETMERIDIAN_PRINTER's value, see
 // PrinterDestinationFromEnvironment) names. A device or PDF file that
 // cannot be created, or a PDF when cairo cannot be loaded, ends the
 // program here (ProgramExit, 1); a command is started with the first byte
 // printed, so a run that prints nothing never runs it. Only a PDF
 // destination loads cairo.
-std::unique_ptr<ClosablePrinterPort> OpenPrinterPort(const std::string& destination);
+// A device or a print command waits through `wait`, which must outlive the
+// port.
+std::unique_ptr<ClosablePrinterPort> OpenPrinterPort(const std::string& destination,
+                                                     PrinterWait& wait);
 
 }  // namespace netmeridian

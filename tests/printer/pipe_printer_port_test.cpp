@@ -1,4 +1,5 @@
-#include "terminal/pipe_printer_port.h"
+#include "printer/pipe_printer_port.h"
+#include "printer/printer_messages.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,14 +10,14 @@
 #include <sstream>
 #include <string>
 
-#include "support/temp_folder.h"
 #include "shell/program_exit.h"
+#include "support/temp_folder.h"
 
 namespace netmeridian {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempFolder;
+using test_support::TempFolder;
 
 
 // A printout larger than any pipe buffer, so the command must read as it
@@ -33,8 +34,9 @@ std::string LargePrintout() {
 // Sends the printout and closes the port; the failure message reported by
 // either, or empty when both went through.
 std::string PrintThrough(const std::string& command, const std::string& printout) {
+  PrinterWait printerWait;  // the printer alone: no keys, no signals
   try {
-    PipePrinterPort port(command);
+    PipePrinterPort port(command, printerWait);
     port.Send(printout);
     port.Close();
   } catch (const ProgramExit& exit) {
@@ -49,20 +51,21 @@ TEST(PipePrinterPortTest, TheWholePrintoutReachesTheCommandUnchanged) {
   const fs::path out = folder.Path() / "received.txt";
   const std::string printout = LargePrintout();
   EXPECT_EQ(PrintThrough("cat > '" + out.string() + "'", printout), "");
-  EXPECT_EQ(testing::ReadFileBytes(out), printout);
+  EXPECT_EQ(test_support::ReadFileBytes(out), printout);
 }
 
 TEST(PipePrinterPortTest, ItemsSentOneByOneArriveInOrder) {
+  PrinterWait printerWait;  // the printer alone: no keys, no signals
   TempFolder folder;
   const fs::path out = folder.Path() / "items.txt";
   {
-    PipePrinterPort port("cat > '" + out.string() + "'");
+    PipePrinterPort port("cat > '" + out.string() + "'", printerWait);
     port.Send("first ");
     port.Send("second\r\n");
     port.Send("\f\r\n");
     port.Close();
   }
-  EXPECT_EQ(testing::ReadFileBytes(out), "first second\r\n\f\r\n");
+  EXPECT_EQ(test_support::ReadFileBytes(out), "first second\r\n\f\r\n");
 }
 
 struct FailureCase {
@@ -125,7 +128,7 @@ TEST(PipePrinterPortTest, TheCommandGetsThePipeAndOrdinarySignalsButNotTheTermin
   EXPECT_EQ(PrintThrough(command, "x"), "");
   ::signal(SIGPIPE, previous);
 
-  std::istringstream facts(testing::ReadFileBytes(out));
+  std::istringstream facts(test_support::ReadFileBytes(out));
   std::string input, output, ignoredLine;
   std::getline(facts, input);
   std::getline(facts, output);
@@ -138,34 +141,37 @@ TEST(PipePrinterPortTest, TheCommandGetsThePipeAndOrdinarySignalsButNotTheTermin
 }
 
 TEST(PipePrinterPortTest, ARunThatPrintsNothingNeverStartsTheCommand) {
+  PrinterWait printerWait;  // the printer alone: no keys, no signals
   TempFolder folder;
   const fs::path marker = folder.Path() / "started";
   {
-    PipePrinterPort port("touch '" + marker.string() + "'");
+    PipePrinterPort port("touch '" + marker.string() + "'", printerWait);
     port.Send("");
     port.Close();
   }
-  { PipePrinterPort unused("touch '" + marker.string() + "'"); }
+  { PipePrinterPort unused("touch '" + marker.string() + "'", printerWait); }
   EXPECT_FALSE(fs::exists(marker));
 }
 
 TEST(PipePrinterPortTest, ADestroyedPortStillLetsTheCommandFinish) {
+  PrinterWait printerWait;  // the printer alone: no keys, no signals
   TempFolder folder;
   const fs::path out = folder.Path() / "unwound.txt";
   try {
-    PipePrinterPort port("cat > '" + out.string() + "'");
+    PipePrinterPort port("cat > '" + out.string() + "'", printerWait);
     port.Send("Printed before Break\r\n");
     throw ProgramExit{kExitBreak, ""};
   } catch (const ProgramExit&) {
   }
   // The destructor waited for cat, so its output is complete now.
-  EXPECT_EQ(testing::ReadFileBytes(out), "Printed before Break\r\n");
+  EXPECT_EQ(test_support::ReadFileBytes(out), "Printed before Break\r\n");
 }
 
 TEST(PipePrinterPortTest, AnEmptyCommandIsRefusedAtOnce) {
+  PrinterWait printerWait;  // the printer alone: no keys, no signals
   for (const char* command : {"", "   "}) {
     try {
-      PipePrinterPort port(command);
+      PipePrinterPort port(command, printerWait);
       ADD_FAILURE() << "'" << command << "' was accepted";
     } catch (const ProgramExit& exit) {
       EXPECT_EQ(exit.status, kExitFailure);

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "terminal/cairo_library.h"
-#include "terminal/printer_destination.h"
+#include "printer/cairo_library.h"
+#include "printer/printer_destination.h"
 
 namespace netmeridian {
 

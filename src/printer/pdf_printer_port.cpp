@@ -1,4 +1,4 @@
-#include "terminal/pdf_printer_port.h"
+#include "printer/pdf_printer_port.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <optional>
 
+#include "printer/printer_messages.h"
 #include "shell/program_exit.h"
 #include "terminal/cp437.h"
-#include "terminal/device_printer_port.h"
 
 namespace netmeridian {
 

@@ -1,11 +1,16 @@
-#include "terminal/printer_destination.h"
+#include "printer/printer_destination.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
-#include "terminal/device_printer_port.h"
-#include "terminal/pdf_printer_port.h"
-#include "terminal/pipe_printer_port.h"
+#include "printer/device_printer_port.h"
+#include "printer/pipe_printer_port.h"
+#include "printer/printer_messages.h"
+#include "shell/program_exit.h"
+#ifdef NETMERIDIAN_PDF
+#include "printer/pdf_printer_port.h"
+#endif
 
 namespace netmeridian {
 
@@ -15,7 +20,8 @@ namespace {
 // by the time it returns.
 class DeviceDestination : public ClosablePrinterPort {
  public:
-  explicit DeviceDestination(const std::string& destination) : device_(destination) {}
+  DeviceDestination(const std::string& destination, PrinterWait& wait)
+      : device_(destination, wait) {}
 
   void Send(std::string_view bytes) override { device_.Send(bytes); }
   void Close() override {}
@@ -41,16 +47,28 @@ PrinterDestinationKind ClassifyPrinterDestination(std::string_view destination) 
   return PrinterDestinationKind::kDevice;
 }
 
-std::unique_ptr<ClosablePrinterPort> OpenPrinterPort(const std::string& destination) {
+std::unique_ptr<ClosablePrinterPort> OpenPrinterPort(const std::string& destination,
+                                                     PrinterWait& wait) {
   switch (ClassifyPrinterDestination(destination)) {
     case PrinterDestinationKind::kCommand:
-      return std::make_unique<PipePrinterPort>(destination.substr(1));
+      return std::make_unique<PipePrinterPort>(destination.substr(1), wait);
     case PrinterDestinationKind::kPdf:
+#ifdef NETMERIDIAN_PDF
       return std::make_unique<PdfPrinterPort>(destination);
+#else
+      throw ProgramExit{kExitFailure, PrinterMessage("Device unavailable", destination,
+                                                     "this build has no PDF output")};
+#endif
     case PrinterDestinationKind::kDevice:
       break;
   }
-  return std::make_unique<DeviceDestination>(destination);
+  return std::make_unique<DeviceDestination>(destination, wait);
+}
+
+std::string PrinterDestinationFromEnvironment() {
+  const char* value = std::getenv("NETMERIDIAN_PRINTER");
+  if (value != nullptr && *value != '\0') return value;
+  return "printer.txt";
 }
 
 }  // namespace netmeridian

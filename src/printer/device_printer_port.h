@@ -3,16 +3,10 @@
 #include <string>
 #include <string_view>
 
+#include "printer/printer_wait.h"
 #include "shell/printer.h"
 
 namespace netmeridian {
-
-// The printer message that a user of a line printer would expect for a
-// system error: "Device unavailable", "Device timeout", "Device fault",
-// "Out of paper" or "Device I/O error".
-std::string_view PrinterErrorName(int error);
-// The whole message: the name, the destination and the system's own words.
-std::string PrinterErrorMessage(int error, std::string_view destination);
 
 // A printer reached as a character device or a file. A file is appended
 // to, never truncated, and created readable and writable by its owner only,
@@ -22,7 +16,7 @@ std::string PrinterErrorMessage(int error, std::string_view destination);
 class DevicePrinterPort : public PrinterPort {
  public:
   // Opens the destination; a failure ends the program (ProgramExit, 1).
-  explicit DevicePrinterPort(std::string destination);
+  DevicePrinterPort(std::string destination, PrinterWait& wait);
   ~DevicePrinterPort() override;
   DevicePrinterPort(const DevicePrinterPort&) = delete;
   DevicePrinterPort& operator=(const DevicePrinterPort&) = delete;
@@ -33,10 +27,8 @@ class DevicePrinterPort : public PrinterPort {
 
  private:
   std::string destination_;
+  PrinterWait& wait_;
   int descriptor_ = -1;
 };
-
-// NETMERIDIAN_PRINTER if set and not empty, otherwise "printer.txt".
-std::string PrinterDestinationFromEnvironment();
 
 }  // namespace netmeridian

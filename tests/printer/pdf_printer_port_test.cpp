@@ -1,4 +1,4 @@
-#include "terminal/pdf_printer_port.h"
+#include "printer/pdf_printer_port.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,21 +10,21 @@
 #include <string>
 #include <vector>
 
-#include "forms/agreement_clauses.h"
-#include "support/temp_folder.h"
+#include "forms/agreement_printout.h"
+#include "printer/pdf_text.h"
 #include "shell/printer.h"
 #include "shell/program_exit.h"
-#include "terminal/pdf_text.h"
+#include "support/temp_folder.h"
 
 namespace netmeridian {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ExpectedPages;
-using testing::PdfPages;
-using testing::PdfWordLines;
-using testing::RunCommand;
-using testing::TempFolder;
+using test_support::ExpectedPages;
+using test_support::PdfPages;
+using test_support::PdfWordLines;
+using test_support::RunCommand;
+using test_support::TempFolder;
 
 using Pages = std::vector<std::vector<std::string>>;
 
@@ -84,12 +84,12 @@ TEST(PdfPrinterPortTest, TypesetsEachFormFeedPageWithItsLinesAndColumns) {
 TEST(PdfPrinterPortTest, IsUsLetterWithTheMonospaceFontEmbedded) {
   TempFolder folder;
   const std::string path = Print((folder.Path() / "letter.pdf").string(), "Hello\r\n");
-  const testing::CommandResult info = RunCommand("pdfinfo '" + path + "'");
+  const test_support::CommandResult info = RunCommand("pdfinfo '" + path + "'");
   ASSERT_EQ(info.status, 0);
   EXPECT_NE(info.output.find("Pages:           1\n"), std::string::npos) << info.output;
   EXPECT_NE(info.output.find("Page size:       612 x 792 pts (letter)"), std::string::npos)
       << info.output;
-  const testing::CommandResult fonts = RunCommand("pdffonts '" + path + "'");
+  const test_support::CommandResult fonts = RunCommand("pdffonts '" + path + "'");
   ASSERT_EQ(fonts.status, 0);
   EXPECT_NE(fonts.output.find("DejaVuSansMono"), std::string::npos) << fonts.output;
 }

@@ -5,19 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "terminal/printer_destination.h"
+#include "printer/printer_destination.h"
+#include "printer/printer_wait.h"
 
 namespace netmeridian {
-
-// The printer message for how a print command ended, or empty when it took
-// the whole printout and ended with status 0. `waitStatus` is as waitpid
-// gives it; `writeError` the errno of a write to the command that failed
-// (EPIPE: it stopped reading), 0 when every write went through;
-// `commandSaid` the last line the command wrote to its standard error.
-// Exit statuses 126 and 127 are the shell's "cannot run" and "not found":
-// "Device unavailable"; any other failure is a "Device fault".
-std::string PrintCommandFailure(std::string_view destination, int waitStatus, int writeError,
-                                std::string_view commandSaid);
 
 // A printer reached through a command such as `lp -o raw`: the printout is
 // piped to /bin/sh -c command. The command starts with the first byte sent
@@ -29,7 +20,7 @@ class PipePrinterPort : public ClosablePrinterPort {
  public:
   // `command` is the destination without its leading "|"; an empty one
   // ends the program here (ProgramExit, 1).
-  explicit PipePrinterPort(std::string command);
+  PipePrinterPort(std::string command, PrinterWait& wait);
   // Closes the pipe and waits for the command if Close was not called, so
   // the print job still completes; reports nothing.
   ~PipePrinterPort() override;
@@ -55,6 +46,7 @@ class PipePrinterPort : public ClosablePrinterPort {
   pid_t child_ = -1;
   int input_ = -1;   // our end of the command's standard input
   int errors_ = -1;  // the command's standard error, kept in memory
+  PrinterWait& wait_;
   bool finished_ = false;
 };
 

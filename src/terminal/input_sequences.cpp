@@ -1,4 +1,4 @@
-#include "terminal/escape_sequences.h"
+#include "terminal/input_sequences.h"
 
 #include <algorithm>
 #include <vector>
@@ -9,7 +9,6 @@
 namespace netmeridian {
 namespace {
 
-constexpr unsigned char kEsc = 27;
 // The PC's scan code of Shift+Tab.
 constexpr unsigned char kScanShiftTab = 15;
 

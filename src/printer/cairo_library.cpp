@@ -1,4 +1,4 @@
-#include "terminal/cairo_library.h"
+#include "printer/cairo_library.h"
 
 #include <dlfcn.h>
 

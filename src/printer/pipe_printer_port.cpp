@@ -1,4 +1,4 @@
-#include "terminal/pipe_printer_port.h"
+#include "printer/pipe_printer_port.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -13,9 +13,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "printer/printer_messages.h"
+#include "printer/printer_wait.h"
 #include "shell/program_exit.h"
-#include "terminal/device_printer_port.h"
-#include "terminal/printer_wait.h"
+#include "shell/text_helpers.h"
 
 extern char** environ;
 
@@ -23,20 +24,10 @@ namespace netmeridian {
 
 namespace {
 
-constexpr int kShellCannotExecute = 126;
-constexpr int kShellNotFound = 127;
 // How much of the end of the command's standard error is looked at, and
 // how much of its last line a message quotes.
 constexpr off_t kErrorTail = 4096;
 constexpr std::size_t kQuotedLength = 200;
-
-std::string Message(std::string_view name, std::string_view destination, std::string_view detail,
-                    std::string_view commandSaid) {
-  std::string message = std::string(name) + " (printer " + std::string(destination) + ": ";
-  message += detail;
-  if (!commandSaid.empty()) message += ": " + std::string(commandSaid);
-  return message + ")";
-}
 
 bool IsBlank(std::string_view line) {
   return std::all_of(line.begin(), line.end(),
@@ -48,8 +39,8 @@ bool IsBlank(std::string_view line) {
 // program with the terminal in raw mode. A SIGPIPE raised here is taken
 // back before the mask is restored. Returns 0 or the errno of the failure.
 // A command that stops reading without closing its input does not keep the
-// program from ending on a signal (see WritePrinterBytes).
-int WriteToPipe(int descriptor, std::string_view bytes) {
+// program from ending on a signal (see PrinterWait::Write).
+int WriteToPipe(PrinterWait& wait, int descriptor, std::string_view bytes) {
   sigset_t pipeSignal;
   sigemptyset(&pipeSignal);
   sigaddset(&pipeSignal, SIGPIPE);
@@ -60,7 +51,7 @@ int WriteToPipe(int descriptor, std::string_view bytes) {
   pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
   int error = 0;
   try {
-    error = WritePrinterBytes(descriptor, bytes);
+    error = wait.Write(descriptor, bytes);
   } catch (...) {
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     throw;
@@ -76,44 +67,11 @@ int WriteToPipe(int descriptor, std::string_view bytes) {
 
 }  // namespace
 
-std::string PrintCommandFailure(std::string_view destination, int waitStatus, int writeError,
-                                std::string_view commandSaid) {
-  if (WIFEXITED(waitStatus)) {
-    const int status = WEXITSTATUS(waitStatus);
-    if (status == kShellCannotExecute || status == kShellNotFound) {
-      return Message("Device unavailable", destination,
-                     "the command could not be started, exit status " + std::to_string(status),
-                     commandSaid);
-    }
-    if (status != 0) {
-      return Message("Device fault", destination,
-                     "the command failed with exit status " + std::to_string(status), commandSaid);
-    }
-    if (writeError == EPIPE) {
-      return Message("Device fault", destination,
-                     std::string(std::strerror(EPIPE)) +
-                         ", the command ended with exit status 0 before it had read the whole "
-                         "printout",
-                     commandSaid);
-    }
-    if (writeError != 0) return PrinterErrorMessage(writeError, destination);
-    return "";
-  }
-  if (WIFSIGNALED(waitStatus)) {
-    const int signalNumber = WTERMSIG(waitStatus);
-    return Message("Device fault", destination,
-                   "the command was ended by signal " + std::to_string(signalNumber) + " (" +
-                       strsignal(signalNumber) + ")",
-                   commandSaid);
-  }
-  return Message("Device fault", destination, "the command ended in an unknown way", commandSaid);
-}
-
-PipePrinterPort::PipePrinterPort(std::string command)
-    : command_(std::move(command)), destination_("|" + command_) {
+PipePrinterPort::PipePrinterPort(std::string command, PrinterWait& wait)
+    : command_(std::move(command)), destination_("|" + command_), wait_(wait) {
   if (IsBlank(command_)) {
     throw ProgramExit{kExitFailure,
-                      Message("Device unavailable", destination_, "no command is given", "")};
+                      PrinterMessage("Device unavailable", destination_, "no command is given")};
   }
 }
 
@@ -176,7 +134,7 @@ void PipePrinterPort::Start() {
     finished_ = true;
     throw ProgramExit{
         kExitFailure,
-        Message("Device unavailable", destination_,
+        PrinterMessage("Device unavailable", destination_,
                 std::string("the command could not be started: ") + std::strerror(error), "")};
   }
   child_ = child;
@@ -187,7 +145,7 @@ void PipePrinterPort::Start() {
 void PipePrinterPort::Send(std::string_view bytes) {
   if (finished_ || bytes.empty()) return;
   if (child_ < 0) Start();
-  const int error = WriteToPipe(input_, bytes);
+  const int error = WriteToPipe(wait_, input_, bytes);
   if (error == 0) return;
   throw ProgramExit{kExitFailure, Finish(error)};
 }
@@ -207,7 +165,7 @@ std::string PipePrinterPort::Finish(int writeError) {
   input_ = -1;
   const pid_t child = child_;
   child_ = -1;
-  const int waitStatus = AwaitPrintCommand(child);
+  const int waitStatus = wait_.AwaitCommand(child);
   if (waitStatus < 0) return PrinterErrorMessage(errno, destination_);
   return PrintCommandFailure(destination_, waitStatus, writeError, LastErrorLine());
 }
@@ -229,11 +187,7 @@ std::string PipePrinterPort::LastErrorLine() const {
     const std::string_view line =
         lineStart == std::string_view::npos ? rest : rest.substr(lineStart + 1);
     if (!IsBlank(line)) {
-      std::string quoted(line.substr(0, kQuotedLength));
-      for (char& character : quoted) {
-        if (static_cast<unsigned char>(character) < 32 || character == 127) character = ' ';
-      }
-      return quoted;
+      return WithoutControlCharacters(line.substr(0, kQuotedLength), ' ');
     }
     if (lineStart == std::string_view::npos) break;
     rest = rest.substr(0, lineStart);

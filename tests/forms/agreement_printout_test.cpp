@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "forms/agreement_clauses.h"
+#include "forms/agreement_printout.h"
 #include "forms/printed_lines.h"
 #include "shell/printer.h"
 #include "shell/settings.h"
@@ -12,9 +12,9 @@
 namespace netmeridian {
 namespace {
 
-using testing::JoinWidthBreaks;
-using testing::PrintedLines;
-using testing::RunningText;
+using test_support::JoinWidthBreaks;
+using test_support::PrintedLines;
+using test_support::RunningText;
 
 constexpr int kWidth = 75;
 

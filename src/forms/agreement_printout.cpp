@@ -1,6 +1,6 @@
-#include "forms/agreement_clauses.h"
+#include "forms/agreement_printout.h"
 
-#include "forms/agreement_clause.h"
+#include "forms/agreement_text.h"
 #include "forms/printed_form.h"
 
 namespace netmeridian {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace netmeridian::testing {
+namespace netmeridian::test_support {
 
 // The output and exit status of a shell command.
 struct CommandResult {
@@ -29,4 +29,4 @@ std::vector<std::vector<std::string>> ExpectedPages(const std::string& printout,
 // `pdftotext -bbox`: "page:line:word".
 std::vector<std::string> PdfWordLines(const std::string& path);
 
-}  // namespace netmeridian::testing
+}  // namespace netmeridian::test_support

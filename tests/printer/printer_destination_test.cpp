@@ -1,4 +1,4 @@
-#include "terminal/printer_destination.h"
+#include "printer/printer_destination.h"
 
 #include <gtest/gtest.h>
 
@@ -7,14 +7,14 @@
 #include <sstream>
 #include <string>
 
+#include "printer/pdf_text.h"
 #include "support/temp_folder.h"
-#include "terminal/pdf_text.h"
 
 namespace netmeridian {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempFolder;
+using test_support::TempFolder;
 
 
 TEST(PrinterDestinationTest, TheValueSaysWhichKindOfPrinterItNames) {
@@ -41,20 +41,21 @@ TEST(PrinterDestinationTest, TheValueSaysWhichKindOfPrinterItNames) {
 // Each kind, opened through the factory, prints the same bytes where it
 // should: appended to a file, through a command, typeset in a PDF.
 TEST(PrinterDestinationTest, OpenPrinterPortPrintsToEachKind) {
+  PrinterWait printerWait;
   TempFolder folder;
   const std::string file = folder.Write("printer.txt", "earlier\r\n");
   const std::string piped = (folder.Path() / "piped.txt").string();
   const std::string pdf = (folder.Path() / "printout.pdf").string();
   for (const std::string& destination : {file, "|cat > '" + piped + "'", pdf}) {
     SCOPED_TRACE(destination);
-    std::unique_ptr<ClosablePrinterPort> port = OpenPrinterPort(destination);
+    std::unique_ptr<ClosablePrinterPort> port = OpenPrinterPort(destination, printerWait);
     port->Send("Thank you for selecting Netmeridian!\r\n\f\r\n");
     port->Close();
     port->Close();  // a second Close does nothing
   }
-  EXPECT_EQ(testing::ReadFileBytes(file), "earlier\r\nThank you for selecting Netmeridian!\r\n\f\r\n");
-  EXPECT_EQ(testing::ReadFileBytes(piped), "Thank you for selecting Netmeridian!\r\n\f\r\n");
-  EXPECT_EQ(testing::PdfPages(pdf),
+  EXPECT_EQ(test_support::ReadFileBytes(file), "earlier\r\nThank you for selecting Netmeridian!\r\n\f\r\n");
+  EXPECT_EQ(test_support::ReadFileBytes(piped), "Thank you for selecting Netmeridian!\r\n\f\r\n");
+  EXPECT_EQ(test_support::PdfPages(pdf),
             (std::vector<std::vector<std::string>>{{"     Thank you for selecting Netmeridian!"}}));
 }
 

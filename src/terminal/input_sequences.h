@@ -7,6 +7,9 @@
 
 namespace netmeridian {
 
+// The byte that starts every escape sequence a terminal sends.
+inline constexpr unsigned char kEsc = 27;
+
 // The longest escape sequence kept while waiting for its end. A longer one
 // is garbage (or a report nobody asked for): its bytes are dropped and the
 // rest of it is skipped, so memory stays bounded.

@@ -1,0 +1,93 @@
+#include "printer/printer_messages.h"
+
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace netmeridian {
+
+namespace {
+
+constexpr int kShellCannotExecute = 126;
+constexpr int kShellNotFound = 127;
+
+}  // namespace
+
+std::string_view PrinterErrorName(int error) {
+  switch (error) {
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+    case EFBIG:
+      return "Out of paper";
+    case ETIMEDOUT:
+    case EAGAIN:
+      return "Device timeout";
+    case EIO:
+      return "Device I/O error";
+    case ENOENT:
+    case ENXIO:
+    case ENODEV:
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ENOTDIR:
+    case EBUSY:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return "Device unavailable";
+    default:
+      return "Device fault";
+  }
+}
+
+std::string PrinterErrorMessage(int error, std::string_view destination) {
+  return std::string(PrinterErrorName(error)) + " (printer " + std::string(destination) + ": " +
+         std::strerror(error) + ")";
+}
+
+std::string PrinterMessage(std::string_view name, std::string_view destination, std::string_view detail,
+                    std::string_view commandSaid) {
+  std::string message = std::string(name) + " (printer " + std::string(destination) + ": ";
+  message += detail;
+  if (!commandSaid.empty()) message += ": " + std::string(commandSaid);
+  return message + ")";
+}
+
+std::string PrintCommandFailure(std::string_view destination, int waitStatus, int writeError,
+                                std::string_view commandSaid) {
+  if (WIFEXITED(waitStatus)) {
+    const int status = WEXITSTATUS(waitStatus);
+    if (status == kShellCannotExecute || status == kShellNotFound) {
+      return PrinterMessage("Device unavailable", destination,
+                     "the command could not be started, exit status " + std::to_string(status),
+                     commandSaid);
+    }
+    if (status != 0) {
+      return PrinterMessage("Device fault", destination,
+                     "the command failed with exit status " + std::to_string(status), commandSaid);
+    }
+    if (writeError == EPIPE) {
+      return PrinterMessage("Device fault", destination,
+                     std::string(std::strerror(EPIPE)) +
+                         ", the command ended with exit status 0 before it had read the whole "
+                         "printout",
+                     commandSaid);
+    }
+    if (writeError != 0) return PrinterErrorMessage(writeError, destination);
+    return "";
+  }
+  if (WIFSIGNALED(waitStatus)) {
+    const int signalNumber = WTERMSIG(waitStatus);
+    return PrinterMessage("Device fault", destination,
+                   "the command was ended by signal " + std::to_string(signalNumber) + " (" +
+                       strsignal(signalNumber) + ")",
+                   commandSaid);
+  }
+  return PrinterMessage("Device fault", destination, "the command ended in an unknown way", commandSaid);
+}
+
+}  // namespace netmeridian
