@@ -22,6 +22,8 @@ fail() {
 }
 
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
+# A build without PDF output needs neither cairo nor its font.
+pdf="$(sed -n 's/^NETMERIDIAN_PDF:BOOL=//p' "$build/CMakeCache.txt")"
 
 # The three installed files under a root folder.
 check_tree() {
@@ -79,7 +81,9 @@ deb="${packages[0]}"
 [ "$(dpkg-deb --field "$deb" Package)" = netmeridian ] || fail "the package is not netmeridian"
 [ "$(dpkg-deb --field "$deb" Version)" = "$version" ] || fail "the package version is not $version"
 depends="$(dpkg-deb --field "$deb" Depends)"
-for needed in libc6 libcairo2 fonts-dejavu-core; do
+wanted=(libc6)
+[ "$pdf" = OFF ] || wanted+=(libcairo2 fonts-dejavu-core)
+for needed in "${wanted[@]}"; do
   [[ ", $depends," == *", $needed"[\ ,]* ]] || fail "Depends lacks $needed: $depends"
 done
 # Every file belongs to root, as dpkg -i as root will leave it.

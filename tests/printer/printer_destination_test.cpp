@@ -7,7 +7,10 @@
 #include <sstream>
 #include <string>
 
+#ifdef NETMERIDIAN_PDF
 #include "printer/pdf_text.h"
+#endif
+#include "shell/program_exit.h"
 #include "support/temp_folder.h"
 
 namespace netmeridian {
@@ -38,6 +41,7 @@ TEST(PrinterDestinationTest, TheValueSaysWhichKindOfPrinterItNames) {
   }
 }
 
+#ifdef NETMERIDIAN_PDF
 // Each kind, opened through the factory, prints the same bytes where it
 // should: appended to a file, through a command, typeset in a PDF.
 TEST(PrinterDestinationTest, OpenPrinterPortPrintsToEachKind) {
@@ -58,6 +62,21 @@ TEST(PrinterDestinationTest, OpenPrinterPortPrintsToEachKind) {
   EXPECT_EQ(test_support::PdfPages(pdf),
             (std::vector<std::vector<std::string>>{{"     Thank you for selecting Netmeridian!"}}));
 }
+
+#else
+// A build without PDF output refuses a PDF destination at start, saying why.
+TEST(PrinterDestinationTest, APdfIsRefusedByABuildWithoutPdfOutput) {
+  PrinterWait printerWait;
+  try {
+    OpenPrinterPort("printout.pdf", printerWait);
+    ADD_FAILURE() << "a PDF destination was accepted";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.status, kExitFailure);
+    EXPECT_EQ(exit.message,
+              "Device unavailable (printer printout.pdf: this build has no PDF output)");
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace netmeridian
