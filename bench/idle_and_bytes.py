@@ -11,6 +11,9 @@ Runs the program on a pseudo-terminal of 80x25 and reports:
     through choice 6: "N" to the local-call question, "N" to looking up an
     access number now, "Y" to proceeding, a key at the printer warning).
 
+The pseudo-terminal is driven by bench/perf/perf_pty.py, the driver of the
+other benchmarks: a screen is complete when the program waits for a key
+with all its output read, so no figure depends on a pause in the output.
 Standard library only. Every wait has a deadline, so a program that hangs
 or a screen that never comes gives "n/a" with the reason, never a hang.
 
@@ -18,128 +21,90 @@ Usage: python3 bench/idle_and_bytes.py build/release/netmeridian [--idle-seconds
 """
 
 import argparse
-import fcntl
 import os
 import select
 import shutil
-import signal
-import struct
 import sys
 import tempfile
-import termios
 import time
 
-ROWS, COLUMNS = 25, 80
-# After the last byte, this much silence means the screen is complete.
-QUIET_SECONDS = 0.3
+sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "perf"))
+
+import perf_pty  # noqa: E402
+
 DEADLINE_SECONDS = 10.0
-
-
-def vm_high_water_mark(pid):
-    try:
-        with open("/proc/%d/status" % pid) as status:
-            for line in status:
-                if line.startswith("VmHWM:"):
-                    return int(line.split()[1])
-    except OSError:
-        return None
-    return None
 
 
 class Unreached(Exception):
     """A screen the benchmark waited for did not come."""
 
 
-class PtyProgram:
+class Program:
+    """The program on its pseudo-terminal, counting every byte it writes."""
+
     def __init__(self, binary, folder):
-        master, slave = os.openpty()
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
-        environment = dict(os.environ)
-        environment.update({
-            "TERM": "xterm-256color",
-            "LC_ALL": "C.UTF-8",
-            "NETMERIDIAN_PRINTER": os.path.join(folder, "printer.txt"),
-        })
-        pid = os.fork()
-        if pid == 0:
-            try:
-                os.close(master)
-                os.login_tty(slave)
-                os.chdir(folder)
-                os.execve(binary, [binary], environment)
-            finally:
-                os._exit(127)
-        # The slave stays open here as well, so the program's last bytes are
-        # never lost to a hang-up when it ends.
-        self.slave = slave
-        self.master = master
-        os.set_blocking(master, False)
-        self.pid = pid
-        self.status = None
-        self.rusage = None
+        env = perf_pty.terminal_environment(
+            {"NETMERIDIAN_PRINTER": os.path.join(folder, "printer.txt")})
+        self.session = perf_pty.PtySession([binary], env, cwd=folder)
+        self.pid = self.session.pid
         self.total_bytes = 0
 
-    def _read(self, timeout):
-        ready, _, _ = select.select([self.master], [], [], max(timeout, 0))
-        if not ready:
-            return b""
-        try:
-            data = os.read(self.master, 65536)
-        except BlockingIOError:
-            return b""
+    def _counted(self, data):
         self.total_bytes += len(data)
         return data
 
-    def running(self):
-        if self.status is None:
-            pid, status, rusage = os.wait4(self.pid, os.WNOHANG)
-            if pid == self.pid:
-                self.status, self.rusage = status, rusage
-        return self.status is None
+    def wait_for(self, marker):
+        """The bytes written until the program waits for a key again, which
+        must hold `marker` (a single word: the renderer sends only changed
+        cells, so a phrase may reach the terminal in pieces)."""
+        try:
+            data = self._counted(self.session.wait_idle(DEADLINE_SECONDS))
+        except TimeoutError:
+            raise Unreached("no key wait within %.0f s" % DEADLINE_SECONDS) from None
+        except perf_pty.ProgramEnded:
+            self._counted(self.session.take_output())
+            raise Unreached("the program ended before %r" % marker.decode()) from None
+        if marker and marker not in data:
+            raise Unreached("the screen lacks %r" % marker.decode())
+        return data
 
-    def settle(self, deadline=DEADLINE_SECONDS):
-        """Reads until the output has been quiet for QUIET_SECONDS."""
-        received = b""
-        end = time.monotonic() + deadline
-        last = time.monotonic()
+    def press(self, keys, marker=b""):
+        """Sends keys in one write; returns what the program wrote for them."""
+        self.session.send(keys)
+        return self.wait_for(marker)
+
+    def read_for(self, seconds):
+        """The bytes written in the next `seconds`, read as they come."""
+        received = 0
+        end = time.monotonic() + seconds
         while time.monotonic() < end:
-            data = self._read(min(QUIET_SECONDS, end - time.monotonic()))
-            if data:
-                received += data
-                last = time.monotonic()
-            elif time.monotonic() - last >= QUIET_SECONDS or not self.running():
-                break
+            select.select([self.session.master], [], [], max(end - time.monotonic(), 0))
+            self.session.read_available()
+            received += len(self._counted(self.session.take_output()))
         return received
 
-    def wait_for(self, marker, deadline=DEADLINE_SECONDS):
-        """Reads until `marker` has come and the output is quiet again.
-
-        Markers are single words: the renderer sends only changed cells,
-        so a phrase may reach the terminal in pieces."""
-        received = b""
-        end = time.monotonic() + deadline
-        while marker not in received:
-            if time.monotonic() >= end:
-                raise Unreached("no %r within %.0f s" % (marker.decode(), deadline))
-            if not self.running():
-                raise Unreached("the program ended before %r" % marker.decode())
-            received += self._read(min(0.1, end - time.monotonic()))
-        return received + self.settle()
-
-    def send(self, data):
-        os.write(self.master, data)
+    def peak_kilobytes(self):
+        try:
+            return int(perf_pty.process_status(self.pid)["VmHWM"].split()[0])
+        except (OSError, KeyError, ValueError):
+            return None
 
     def finish(self):
-        if self.running():
-            self.send(b"\x03")  # Ctrl+C: the program's Break
-            end = time.monotonic() + 3
-            while self.running() and time.monotonic() < end:
-                self.settle(0.2)
-        if self.running():
-            os.kill(self.pid, signal.SIGKILL)
-            _, self.status, self.rusage = os.wait4(self.pid, 0)
-        os.close(self.master)
-        os.close(self.slave)
+        """Ends the program with Ctrl+C, its Break, so that wait4 gives the
+        resources of the whole run; kills it when it does not end."""
+        if not self.session.has_ended():
+            self.session.send(b"\x03")
+            try:
+                self._counted(self.session.wait_end(3.0))
+            except TimeoutError:
+                pass
+        self.session.close()
+        self._counted(self.session.take_output())
+
+    @property
+    def rusage(self):
+        return self.session.rusage
 
 
 def cpu_figures(pid):
@@ -171,17 +136,14 @@ def measure(binary, idle_seconds):
         results.append((what, value, unit))
 
     folder = tempfile.mkdtemp(prefix="netmeridian-bench-")
-    program = PtyProgram(binary, folder)
+    program = Program(binary, folder)
+    peak = None
     try:
         add("start screen", len(program.wait_for(b"Incorporated")), "bytes")
-        program.send(b" ")
-        add("main menu", len(program.wait_for(b"selection")), "bytes")
+        add("main menu", len(program.press(b" ", b"selection")), "bytes")
 
         before = cpu_figures(program.pid)
-        idle_bytes = 0
-        end = time.monotonic() + idle_seconds
-        while time.monotonic() < end:
-            idle_bytes += len(program._read(end - time.monotonic()))
+        idle_bytes = program.read_for(idle_seconds)
         after = cpu_figures(program.pid)
         ticks_ms = 1000.0 / os.sysconf("SC_CLK_TCK")
         if before["ns"] is not None and after["ns"] is not None:
@@ -194,24 +156,19 @@ def measure(binary, idle_seconds):
         add("idle: involuntary context switches", after["involuntary"] - before["involuntary"])
         add("idle: bytes written", idle_bytes, "bytes")
 
-        program.send(b"3")
-        add("one digit typed in the menu field (1 cell)", len(program.settle()), "bytes")
+        add("one digit typed in the menu field (1 cell)", len(program.press(b"3")), "bytes")
 
         try:
-            # The full one-cell field takes the 6 in place of the 3.
-            program.send(b"6\r")
-            program.wait_for(b"cities?")
-            program.send(b"N\r")
-            program.wait_for(b"now?")
-            program.send(b"N\r")
-            program.wait_for(b"proceed")
-            program.send(b"Y\r")
-            program.wait_for(b"paper")
-            program.send(b" ")
-            program.wait_for(b"Cardholder")
-            program.send(b"A")
+            # The full one-cell field takes the 6 in place of the 3. Each
+            # answer goes as one write with its Enter, so the program draws
+            # the next screen without stopping to show the answer alone.
+            program.press(b"6\r", b"cities?")
+            program.press(b"N\r", b"now?")
+            program.press(b"N\r", b"proceed")
+            program.press(b"Y\r", b"paper")
+            program.press(b" ", b"Cardholder")
             add("one character typed in the name field (24 cells)",
-                len(program.settle()), "bytes")
+                len(program.press(b"A")), "bytes")
         except Unreached as reason:
             add("one character typed in the name field (24 cells)", "n/a", str(reason))
     except Unreached as reason:
@@ -219,7 +176,7 @@ def measure(binary, idle_seconds):
     finally:
         # The high-water mark of the program itself; wait4's ru_maxrss would
         # count the memory of this driver that the fork copied, too.
-        peak = vm_high_water_mark(program.pid)
+        peak = program.peak_kilobytes()
         program.finish()
         shutil.rmtree(folder, ignore_errors=True)
 

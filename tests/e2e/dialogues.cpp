@@ -144,7 +144,7 @@ Picture PictureOf(const VtermScreen& screen) {
   return picture;
 }
 
-PtyOptions ProgramUnderShell(const ScratchFolder& folder, std::string script,
+PtyOptions ProgramUnderShell(const test_support::TempFolder& folder, std::string script,
                              std::vector<std::string> arguments) {
   PtyOptions options;
   options.arguments = {"/bin/sh", "-c", std::move(script), NETMERIDIAN_BINARY};

@@ -12,6 +12,7 @@
 
 #include "e2e/program_session.h"
 #include "e2e/pty_session.h"
+#include "support/temp_folder.h"
 #include "e2e/signup_dialogue.h"
 
 // Key scripts that walk the program to its ways out, as a user does;
@@ -52,7 +53,7 @@ Picture PictureOf(const VtermScreen& screen);
 
 // The program started by `/bin/sh -c script program arguments...` on a
 // pty, in `folder`, with the environment that ProgramSession gives it.
-PtyOptions ProgramUnderShell(const ScratchFolder& folder, std::string script,
+PtyOptions ProgramUnderShell(const test_support::TempFolder& folder, std::string script,
                              std::vector<std::string> arguments = {});
 
 // A printer that takes only what its buffer holds and then nothing more,
@@ -75,7 +76,7 @@ class StuckPrinter {
   std::string TakeAll();
 
  private:
-  ScratchFolder folder_;
+  test_support::TempFolder folder_;
   std::filesystem::path path_;
   int reader_ = -1;
 };

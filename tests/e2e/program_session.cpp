@@ -1,26 +1,9 @@
 #include "e2e/program_session.h"
 
-#include <stdlib.h>
-
 #include <fstream>
-#include <sstream>
-#include <stdexcept>
 #include <system_error>
 
 namespace netmeridian::e2e {
-
-ScratchFolder::ScratchFolder() {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "netmeridian-e2e-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr)
-    throw std::runtime_error("cannot make a scratch folder");
-  path_ = pattern;
-}
-
-ScratchFolder::~ScratchFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
 
 PtyOptions ProgramSession::Prepare(const std::filesystem::path& folder, ProgramOptions options) {
   const std::filesystem::path phoneList = folder / "fonelist.txt";
@@ -48,13 +31,10 @@ PtyOptions ProgramSession::Prepare(const std::filesystem::path& folder, ProgramO
 }
 
 ProgramSession::ProgramSession(ProgramOptions options)
-    : ScratchFolder(), PtySession(Prepare(Path(), std::move(options))) {}
+    : TempFolder(), PtySession(Prepare(Path(), std::move(options))) {}
 
 std::string ProgramSession::PrinterOutput() const {
-  std::ifstream file(PrinterPath(), std::ios::binary);
-  std::ostringstream content;
-  content << file.rdbuf();
-  return content.str();
+  return test_support::ReadFileBytes(PrinterPath());
 }
 
 ::testing::AssertionResult ProgramSession::PassStartScreen() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "e2e/pty_session.h"
+#include "support/temp_folder.h"
 
 namespace netmeridian::e2e {
 
@@ -22,26 +23,11 @@ inline constexpr std::string_view kMenuPrompt = "Enter your selection";
 inline constexpr std::string_view kPressAKey = "[ Press A Key To Continue ]";
 inline constexpr std::string_view kThankYou = "Thank You For Investigating Netmeridian";
 
-// A fresh folder for one run, removed afterwards; the program finds its
-// phone list there and prints into it.
-class ScratchFolder {
- public:
-  ScratchFolder();
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
 struct ProgramOptions {
   int rows = 25;
   int columns = 80;
   // On top of the defaults: TERM=xterm-256color, LC_ALL=C.UTF-8 and the
-  // printer as a file in the scratch folder.
+  // printer as a file in the program's folder.
   std::map<std::string, std::optional<std::string>> environment;
   std::function<void(termios&)> adjustSettings;
   // The content of fonelist.txt in the program's folder; empty: the phone
@@ -50,8 +36,10 @@ struct ProgramOptions {
   std::vector<std::string> arguments;  // after the program's path
 };
 
-// The real program on a pseudo-terminal, started in a scratch folder.
-class ProgramSession : private ScratchFolder, public PtySession {
+// The real program on a pseudo-terminal, started in a fresh folder of its
+// own that goes with the session: the program finds its phone list there and
+// prints into it.
+class ProgramSession : private test_support::TempFolder, public PtySession {
  public:
   explicit ProgramSession(ProgramOptions options = {});
 

@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -28,9 +27,12 @@
 #include "e2e/dialogues.h"
 #include "e2e/keys.h"
 #include "e2e/program_session.h"
+#include "support/temp_folder.h"
 
 namespace netmeridian::e2e {
 namespace {
+
+using test_support::TempFolder;
 
 bool ShowsSizeNotice(const VtermScreen& screen, int columns, int rows) {
   return AnyRowContains(screen, "80x25") &&
@@ -139,8 +141,8 @@ TEST(ResizeTest, CtrlCLeavesWhileTooSmallAtStart) {
 // line is typed, continues it in the foreground as "fg" does. The shell
 // leaves the terminal's settings alone, so what is seen while the program
 // stands still is what the program left.
-PtyOptions UnderJobControl(const ScratchFolder& folder) {
-  std::ofstream(folder.Path() / "fonelist.txt", std::ios::binary) << "214  Dallas TX\r\n";
+PtyOptions UnderJobControl(const TempFolder& folder) {
+  folder.Write("fonelist.txt", "214  Dallas TX\r\n");
   return ProgramUnderShell(folder,
                            "set -m; \"$0\"; status=$?\n"
                            "while [ \"$status\" -eq 148 ]; do read -r line; fg >/dev/null; "
@@ -167,7 +169,7 @@ TEST(SuspendTest, StopGivesTheTerminalBackAndContinueRedrawsTheScreen) {
   for (const SuspendCase suspend :
        {SuspendCase{"Ctrl+Z typed", false}, SuspendCase{"SIGTSTP sent", true}}) {
     SCOPED_TRACE(suspend.how);
-    ScratchFolder folder;
+    TempFolder folder;
     PtySession session(UnderJobControl(folder));
     ASSERT_TRUE(session.WaitUntil("the banner", ShowsBanner));
     session.Send(" 5\r");
@@ -309,7 +311,7 @@ Outcome RunToTheEnd(const ExitWay& way) {
 // on the session's: closing that terminal ends the input and nothing else
 // (it is not the controlling terminal, so no SIGHUP comes with it).
 Outcome RunUntilTheInputEnds() {
-  ScratchFolder folder;
+  TempFolder folder;
   int keyboard = -1;
   int keyboardSlave = -1;
   if (::openpty(&keyboard, &keyboardSlave, nullptr, nullptr, nullptr) != 0) {

@@ -4,19 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
-#include <sstream>
 #include <string>
 
 #include "e2e/keys.h"
 #include "e2e/program_session.h"
 #include "e2e/signup_dialogue.h"
+#include "support/temp_folder.h"
 
 namespace netmeridian::e2e::signup {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::ReadFileBytes;
+using test_support::TempFolder;
 
 constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kFormFeedLine = "\f\r\n";
@@ -173,13 +174,6 @@ std::string ExpectedHead(Account account, const PrintedHead& head) {
     }
   }
   return ::testing::AssertionSuccess();
-}
-
-std::string FileContent(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream content;
-  content << file.rdbuf();
-  return content.str();
 }
 
 // Readable and writable by its owner only: the printout holds a social
@@ -428,7 +422,7 @@ TEST(WholeSignupTest, RegularCheckingSignupAsksNoCardOrHoursAndEndsOnTheBanner) 
 }
 
 TEST(WholeSignupTest, SecondSignupIsAppendedToTheSamePrinterFile) {
-  ScratchFolder shared;
+  TempFolder shared;
   const fs::path printer = shared.Path() / "printer.txt";
   ProgramOptions options;
   options.environment["NETMERIDIAN_PRINTER"] = printer.string();
@@ -438,7 +432,7 @@ TEST(WholeSignupTest, SecondSignupIsAppendedToTheSamePrinterFile) {
     ProgramSession session(options);
     ASSERT_TRUE(SignUp(session, RegularCheckingApplicant(), Account::kRegular));
     ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(0)));
-    first = FileContent(printer);
+    first = ReadFileBytes(printer);
   }
   ASSERT_FALSE(first.empty());
   {
@@ -446,7 +440,7 @@ TEST(WholeSignupTest, SecondSignupIsAppendedToTheSamePrinterFile) {
     ASSERT_TRUE(SignUp(session, LeisureTimeCardApplicant(), Account::kLeisureTime));
     ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(0)));
   }
-  const std::string both = FileContent(printer);
+  const std::string both = ReadFileBytes(printer);
   ASSERT_GT(both.size(), first.size());
   EXPECT_EQ(both.substr(0, first.size()), first) << "the first printout is kept unchanged";
   EXPECT_EQ(both[first.size()], '\x12') << "the second printout follows it";
@@ -486,7 +480,7 @@ TEST(PrinterDestinationTest, FullDeviceEndsTheProgramWithOutOfPaper) {
 }
 
 TEST(PrinterDestinationTest, PrinterThatCannotBeOpenedIsRefusedBeforeTheTerminalIsTouched) {
-  ScratchFolder folder;
+  TempFolder folder;
   const fs::path printer = folder.Path() / "missing" / "printer.txt";
   ProgramOptions options;
   options.environment["NETMERIDIAN_PRINTER"] = printer.string();
@@ -510,7 +504,7 @@ TEST(PrinterDestinationTest, PrintCommandReceivesTheSameBytesAsAFile) {
   }
   ASSERT_FALSE(toFile.empty());
 
-  ScratchFolder folder;
+  TempFolder folder;
   const fs::path piped = folder.Path() / "piped.txt";
   ProgramOptions options;
   options.environment["NETMERIDIAN_PRINTER"] = "|cat > '" + piped.string() + "'";
@@ -520,11 +514,11 @@ TEST(PrinterDestinationTest, PrintCommandReceivesTheSameBytesAsAFile) {
   EXPECT_TRUE(ShowsClosingBanner(session.Screen()));
   EXPECT_TRUE(SettingsRestored(session));
   // The command has ended by the time the program has.
-  EXPECT_EQ(FileContent(piped), toFile);
+  EXPECT_EQ(ReadFileBytes(piped), toFile);
 }
 
 TEST(PrinterDestinationTest, PdfDestinationYieldsAPdfReadableByItsOwnerOnly) {
-  ScratchFolder folder;
+  TempFolder folder;
   const fs::path pdf = folder.Path() / "agreement.pdf";
   ProgramOptions options;
   options.environment["NETMERIDIAN_PRINTER"] = pdf.string();
@@ -534,7 +528,7 @@ TEST(PrinterDestinationTest, PdfDestinationYieldsAPdfReadableByItsOwnerOnly) {
   EXPECT_TRUE(ShowsClosingBanner(session.Screen()));
   EXPECT_TRUE(SettingsRestored(session));
 
-  const std::string document = FileContent(pdf);
+  const std::string document = ReadFileBytes(pdf);
   EXPECT_EQ(document.substr(0, 4), "%PDF");
   EXPECT_NE(document.rfind("%%EOF"), std::string::npos) << "a complete document";
   EXPECT_TRUE(OwnerOnly(pdf));

@@ -37,48 +37,47 @@ TEST(PrinterWidthRule, Table) {
   }
 }
 
-TEST(Printer, PrintLineEndsWithCarriageReturnLineFeed) {
-  MemoryPrinterPort port;
-  Printer printer(port);
-  printer.PrinterSetWidth(75);
-  printer.PrinterPrintText("\x12");
-  printer.PrinterPrintLine("title");
-  printer.PrinterPrintLine("\f");
-  EXPECT_EQ(port.Bytes(), "\x12title\r\n\f\r\n");
-}
-
-TEST(Printer, LineOfExactlyTheWidthIsFollowedByAnEmptyLine) {
-  MemoryPrinterPort port;
-  Printer printer(port);
-  printer.PrinterSetWidth(75);
-  printer.PrinterPrintLine(std::string(75, 'x'));
-  printer.PrinterPrintLine("next");
-  EXPECT_EQ(port.Bytes(), std::string(75, 'x') + "\r\n\r\nnext\r\n");
-}
-
-TEST(Printer, SeventySixCharacterLinePutsItsLastCharacterAlone) {
-  MemoryPrinterPort port;
-  Printer printer(port);
-  printer.PrinterSetWidth(75);
-  printer.PrinterPrintLine(std::string(75, 'x') + ".");
-  EXPECT_EQ(port.Bytes(), std::string(75, 'x') + "\r\n.\r\n");
-}
-
-TEST(Printer, LineEndAtTheLastColumnIsNotDoubled) {
-  MemoryPrinterPort port;
-  Printer printer(port);
-  printer.PrinterSetWidth(75);
-  printer.PrinterPrintLine(std::string(74, 'x'));
-  EXPECT_EQ(port.Bytes(), std::string(74, 'x') + "\r\n");
-}
-
-TEST(Printer, ItemThatDoesNotFitMovesToTheNextLine) {
-  MemoryPrinterPort port;
-  Printer printer(port);
-  printer.PrinterSetWidth(75);
-  printer.PrinterPrintText(std::string(70, 'a'));
-  printer.PrinterPrintLine("123456");
-  EXPECT_EQ(port.Bytes(), std::string(70, 'a') + "\r\n123456\r\n");
+// What PrinterPrintText and PrinterPrintLine send at the application's width
+// of 75: the line end they add and the one the width rule adds.
+TEST(Printer, LineEndsAtTheFormWidth) {
+  struct Call {
+    bool line;  // PrinterPrintLine; otherwise PrinterPrintText
+    std::string text;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Call> calls;
+    std::string expected;
+  };
+  const std::string x74(74, 'x');
+  const std::string x75(75, 'x');
+  const std::vector<Case> cases = {
+      {"a line ends with CR LF, a text with nothing",
+       {{false, "\x12"}, {true, "title"}, {true, "\f"}},
+       "\x12title\r\n\f\r\n"},
+      {"a line of exactly the width is followed by an empty line",
+       {{true, x75}, {true, "next"}},
+       x75 + "\r\n\r\nnext\r\n"},
+      {"a line of 76 puts its last character alone", {{true, x75 + "."}}, x75 + "\r\n.\r\n"},
+      {"a line end at the last column is not doubled", {{true, x74}}, x74 + "\r\n"},
+      {"an item that does not fit moves to the next line",
+       {{false, std::string(70, 'a')}, {true, "123456"}},
+       std::string(70, 'a') + "\r\n123456\r\n"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    MemoryPrinterPort port;
+    Printer printer(port);
+    printer.PrinterSetWidth(75);
+    for (const Call& call : test.calls) {
+      if (call.line) {
+        printer.PrinterPrintLine(call.text);
+      } else {
+        printer.PrinterPrintText(call.text);
+      }
+    }
+    EXPECT_EQ(port.Bytes(), test.expected);
+  }
 }
 
 TEST(Printer, ScreenIsShownBeforeEveryOutput) {
