@@ -517,6 +517,7 @@ TEST(PrinterDestinationTest, PrintCommandReceivesTheSameBytesAsAFile) {
   EXPECT_EQ(ReadFileBytes(piped), toFile);
 }
 
+#ifdef NETMERIDIAN_PDF
 TEST(PrinterDestinationTest, PdfDestinationYieldsAPdfReadableByItsOwnerOnly) {
   TempFolder folder;
   const fs::path pdf = folder.Path() / "agreement.pdf";
@@ -537,6 +538,20 @@ TEST(PrinterDestinationTest, PdfDestinationYieldsAPdfReadableByItsOwnerOnly) {
     EXPECT_EQ(entry.path(), pdf);
   }
 }
+#else
+TEST(PrinterDestinationTest, PdfDestinationIsRefusedWithoutPdfOutputBeforeTheTerminalIsTouched) {
+  TempFolder folder;
+  const fs::path pdf = folder.Path() / "agreement.pdf";
+  ProgramOptions options;
+  options.environment["NETMERIDIAN_PRINTER"] = pdf.string();
+  ProgramSession session(options);
+  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(1)));
+  EXPECT_NE(session.Output().find("this build has no PDF output"), std::string::npos)
+      << session.Output();
+  EXPECT_EQ(session.Output().find('\x1b'), std::string::npos) << "no screen was drawn";
+  EXPECT_FALSE(fs::exists(pdf));
+}
+#endif
 
 }  // namespace
 }  // namespace netmeridian::e2e::signup
