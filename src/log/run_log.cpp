@@ -76,9 +76,9 @@ void RunLog::WriteEnd(const ProgramExit& end) const {
   }
   run.node = node_;
   if (const char* term = std::getenv("TERM")) run.term = term;
-  run.seconds = static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(
-                                      std::chrono::steady_clock::now() - started_)
-                                      .count());
+  run.seconds = static_cast<long>(
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started_)
+          .count());
   run.withheld = withheld_;
   WriteToSystemLog(ComposeRunLog(run));
 }

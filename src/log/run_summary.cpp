@@ -60,8 +60,7 @@ std::string CleanTerm(std::string_view term) {
   for (char& character : clean) {
     const bool plain = (character >= 'a' && character <= 'z') ||
                        (character >= 'A' && character <= 'Z') || IsDigit(character) ||
-                       character == '.' || character == '_' || character == '+' ||
-                       character == '-';
+                       character == '.' || character == '_' || character == '+' || character == '-';
     if (!plain) character = '?';
   }
   if (term.size() > kLongestTerm) clean += "...";
@@ -83,8 +82,7 @@ bool IsFault(ExitReason reason, int status) {
 }
 
 bool HasPath(PrintoutKind kind) {
-  return kind == PrintoutKind::kFile || kind == PrintoutKind::kDevice ||
-         kind == PrintoutKind::kPdf;
+  return kind == PrintoutKind::kFile || kind == PrintoutKind::kDevice || kind == PrintoutKind::kPdf;
 }
 
 std::string DescribePrintout(const RunSummary& run) {
@@ -176,8 +174,9 @@ std::string WithholdTexts(std::string_view text, const std::vector<std::string>&
     if (one.size() >= kShortestWithheld) texts.push_back(one);
   }
   // The longest first: a name that holds a shorter answer goes whole.
-  std::sort(texts.begin(), texts.end(),
-            [](std::string_view left, std::string_view right) { return left.size() > right.size(); });
+  std::sort(texts.begin(), texts.end(), [](std::string_view left, std::string_view right) {
+    return left.size() > right.size();
+  });
   std::string result(text);
   for (std::string_view one : texts) result = WithoutOne(result, one);
   return result;

@@ -24,8 +24,8 @@ struct RunSummary {
   std::string message;
   bool printoutStarted = false;  // a byte went to the printer
   PrintoutKind printoutKind = PrintoutKind::kFile;
-  std::string printoutPath;  // a file, device or PDF; empty for the other kinds
-  std::optional<int> node;   // the caller's node in door mode
+  std::string printoutPath;         // a file, device or PDF; empty for the other kinds
+  std::optional<int> node;          // the caller's node in door mode
   std::optional<std::string> term;  // TERM, when set
   long seconds = 0;                 // from start to end
   std::vector<std::string> withheld;

@@ -25,10 +25,10 @@ constexpr int kFacilityUser = 1;
 constexpr int kSeverityError = 3;
 constexpr int kSeverityInfo = 6;
 
-#define SKIP_WITHOUT(syslog)                                                             \
-  if (!(syslog).Unavailable().empty()) {                                                 \
-    GTEST_SKIP() << "no syslog socket of the test's own (" << (syslog).Unavailable()     \
-                 << "): the run log is not tested here";                                 \
+#define SKIP_WITHOUT(syslog)                                                         \
+  if (!(syslog).Unavailable().empty()) {                                             \
+    GTEST_SKIP() << "no syslog socket of the test's own (" << (syslog).Unavailable() \
+                 << "): the run log is not tested here";                             \
   }
 
 // The defaults of ProgramSession, with the log left on.
@@ -39,10 +39,9 @@ ProgramOptions Logged(std::map<std::string, std::optional<std::string>> environm
   return options;
 }
 
-::testing::AssertionResult IsFromTheProgram(const SyslogMessage& message, pid_t pid,
-                                            int severity) {
-  if (message.ident == "netmeridian" && message.pid == pid &&
-      message.facility == kFacilityUser && message.severity == severity) {
+::testing::AssertionResult IsFromTheProgram(const SyslogMessage& message, pid_t pid, int severity) {
+  if (message.ident == "netmeridian" && message.pid == pid && message.facility == kFacilityUser &&
+      message.severity == severity) {
     return ::testing::AssertionSuccess();
   }
   return ::testing::AssertionFailure()
@@ -250,8 +249,7 @@ TEST(OperatorLogTest, EveryWayOutIsNamedInItsLine) {
        {},
        1,
        "end: printer fault, exit status 1; printout: none; ",
-       "printer fault: Device unavailable (printer " + unopenable +
-           ": No such file or directory)"},
+       "printer fault: Device unavailable (printer " + unopenable + ": No such file or directory)"},
       {"unsuitable terminal",
        {{"TERM", "dumb"}},
        {},
@@ -275,8 +273,7 @@ TEST(OperatorLogTest, EveryWayOutIsNamedInItsLine) {
     const SyslogMessage& summary = messages.back();
     EXPECT_TRUE(IsFromTheProgram(summary, session.Pid(), kSeverityInfo));
     EXPECT_TRUE(summary.text.starts_with(end.summary)) << summary.raw;
-    EXPECT_TRUE(std::regex_search(summary.text, std::regex(R"(; length: \d+ s$)")))
-        << summary.raw;
+    EXPECT_TRUE(std::regex_search(summary.text, std::regex(R"(; length: \d+ s$)"))) << summary.raw;
   }
 }
 

@@ -166,8 +166,8 @@ TEST(RunSummaryTest, FaultsGetALineOfTheirOwnWithTheScreensMessage) {
 }
 
 TEST(RunSummaryTest, TheApplicantsAnswersAreWithheldFromTheMessage) {
-  const std::vector<std::string> answers = {"ANN SMITH", "123456789", "4111111111111111",
-                                            "SECRET7", "2145550101", "30", "V"};
+  const std::vector<std::string> answers = {
+      "ANN SMITH", "123456789", "4111111111111111", "SECRET7", "2145550101", "30", "V"};
   struct Case {
     const char* message;
     const char* logged;
