@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "log/run_log.h"
 #include "printer/printer_destination.h"
 #include "printer/printer_wait.h"
 #include "shell/command_line.h"
@@ -21,12 +22,16 @@ namespace {
 // Runs the program on the terminal and gives the way it ended. The printer
 // comes first, so that a printer that cannot be opened is reported before
 // the terminal is touched; the console checks the terminal before it
-// changes anything. Both report by ProgramExit.
-ProgramExit RunOnTerminal() {
+// changes anything. Both report by ProgramExit. `runLog` learns what the
+// operator's log tells of the run.
+ProgramExit RunOnTerminal(RunLog& runLog) {
   PrinterWait printerWait;
+  const std::string printerDestination = PrinterDestinationFromEnvironment();
+  runLog.NotePrinterDestination(printerDestination);
   const std::unique_ptr<ClosablePrinterPort> printerPort =
-      OpenPrinterPort(PrinterDestinationFromEnvironment(), printerWait);
-  Printer printer(*printerPort);
+      OpenPrinterPort(printerDestination, printerWait);
+  PrintoutWatch printoutWatch(*printerPort, runLog);
+  Printer printer(printoutWatch);
   PosixTerminalDevice device;
   TerminalConsole console(device);
   printer.beforeOutput = [&console] { console.Present(); };
@@ -53,10 +58,11 @@ ProgramExit RunOnTerminal() {
   } catch (ProgramExit& exit) {
     end = std::move(exit);
   } catch (const std::exception& error) {
-    end = ProgramExit{kExitFailure, error.what()};
+    end = ProgramExit{kExitFailure, error.what(), ExitReason::kSystemError};
   } catch (...) {
-    end = ProgramExit{kExitFailure, "unexpected error"};
+    end = ProgramExit{kExitFailure, "unexpected error", ExitReason::kSystemError};
   }
+  runLog.Withhold(session.record);
   // The last screen stays in view while the printout is finished (a print
   // command is waited for, a PDF file is put in place); a failure there is
   // the end's message unless the program ended with one already.
@@ -91,19 +97,21 @@ int Run(int argumentCount, const char* const* arguments) {
       break;
   }
 
+  RunLog runLog;
   ProgramExit end;
   try {
-    end = RunOnTerminal();
+    end = RunOnTerminal(runLog);
   } catch (ProgramExit& exit) {
     end = std::move(exit);  // before the terminal was taken
   } catch (const std::exception& error) {
-    end = ProgramExit{kExitFailure, error.what()};
+    end = ProgramExit{kExitFailure, error.what(), ExitReason::kSystemError};
   }
   if (!end.message.empty()) {
     // A message may quote a path from the environment: no control character
     // of it reaches the terminal.
     std::fprintf(stderr, "netmeridian: %s\n", WithoutControlCharacters(end.message, '?').c_str());
   }
+  runLog.WriteEnd(end);
   return end.status;
 }
 

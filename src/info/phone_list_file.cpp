@@ -19,7 +19,8 @@ struct FileCloser {
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
 [[noreturn]] void FileError(const std::string& what, const std::string& path, int error) {
-  throw ProgramExit{kExitFailure, what + " " + path + ": " + std::strerror(error)};
+  throw ProgramExit{kExitFailure, what + " " + path + ": " + std::strerror(error),
+                    ExitReason::kPhoneListUnreadable};
 }
 
 }  // namespace
@@ -29,7 +30,9 @@ void StreamPhoneList(const std::string& path, std::string_view code, PhoneListSi
   FileHandle file(std::fopen(path.c_str(), "rb"));
   if (!file) {
     const int error = errno;
-    if (error == ENOENT) throw ProgramExit{kExitFailure, "File not found: " + path};
+    if (error == ENOENT) {
+      throw ProgramExit{kExitFailure, "File not found: " + path, ExitReason::kPhoneListMissing};
+    }
     FileError("Cannot open", path, error);
   }
   // The buffer below is the only one; stdio's own would copy every byte twice.

@@ -17,7 +17,10 @@ DevicePrinterPort::DevicePrinterPort(std::string destination, PrinterWait& wait)
   // our controlling terminal.
   descriptor_ = ::open(destination_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC,
                        0600);
-  if (descriptor_ < 0) throw ProgramExit{kExitFailure, PrinterErrorMessage(errno, destination_)};
+  if (descriptor_ < 0) {
+    throw ProgramExit{kExitFailure, PrinterErrorMessage(errno, destination_),
+                      ExitReason::kPrinterFault};
+  }
   MakePrinterNonBlocking(descriptor_);
 }
 
@@ -27,7 +30,8 @@ DevicePrinterPort::~DevicePrinterPort() {
 
 void DevicePrinterPort::Send(std::string_view bytes) {
   if (const int error = wait_.Write(descriptor_, bytes); error != 0) {
-    throw ProgramExit{kExitFailure, PrinterErrorMessage(error, destination_)};
+    throw ProgramExit{kExitFailure, PrinterErrorMessage(error, destination_),
+                      ExitReason::kPrinterFault};
   }
 }
 

@@ -34,7 +34,8 @@ CairoLibrary LoadedCairo(const char* fileName, const std::string& path) {
   std::string failure;
   const std::optional<CairoLibrary> library = LoadCairoLibrary(fileName, failure);
   if (!library) {
-    throw ProgramExit{kExitFailure, "Device unavailable (printer " + path + ": " + failure + ")"};
+    throw ProgramExit{kExitFailure, "Device unavailable (printer " + path + ": " + failure + ")",
+                      ExitReason::kPrinterFault};
   }
   return *library;
 }
@@ -47,12 +48,14 @@ PdfPrinterPort::PdfPrinterPort(std::string path, const char* cairoLibrary)
     : cairo_(LoadedCairo(cairoLibrary, path)), path_(std::move(path)) {
   struct stat existing {};
   if (::lstat(path_.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {
-    throw ProgramExit{kExitFailure, PrinterErrorMessage(EISDIR, path_)};
+    throw ProgramExit{kExitFailure, PrinterErrorMessage(EISDIR, path_), ExitReason::kPrinterFault};
   }
   // mkostemp creates the file with mode 0600.
   temporaryPath_ = TemporaryPathFor(path_);
   descriptor_ = ::mkostemp(temporaryPath_.data(), O_CLOEXEC);
-  if (descriptor_ < 0) throw ProgramExit{kExitFailure, PrinterErrorMessage(errno, path_)};
+  if (descriptor_ < 0) {
+    throw ProgramExit{kExitFailure, PrinterErrorMessage(errno, path_), ExitReason::kPrinterFault};
+  }
 
   surface_ = cairo_.pdfSurfaceCreateForStream(
       [](void* port, const unsigned char* data, unsigned int length) {
@@ -70,7 +73,7 @@ PdfPrinterPort::PdfPrinterPort(std::string path, const char* cairoLibrary)
   if (status != CAIRO_STATUS_SUCCESS) {
     const std::string message = CairoFailure(status);
     Discard();
-    throw ProgramExit{kExitFailure, message};
+    throw ProgramExit{kExitFailure, message, ExitReason::kPrinterFault};
   }
 }
 
@@ -114,7 +117,7 @@ void PdfPrinterPort::Close() {
   std::string failure = Finish();
   if (failure.empty()) return;
   Discard();
-  throw ProgramExit{kExitFailure, std::move(failure)};
+  throw ProgramExit{kExitFailure, std::move(failure), ExitReason::kPrinterFault};
 }
 
 // Draws the pending run, each character at its own column, so the pitch is
@@ -192,7 +195,7 @@ std::string PdfPrinterPort::Finish() {
 void PdfPrinterPort::Fail(std::string message) {
   finished_ = true;
   Discard();
-  throw ProgramExit{kExitFailure, std::move(message)};
+  throw ProgramExit{kExitFailure, std::move(message), ExitReason::kPrinterFault};
 }
 
 // Drops the document: no file is left, under either name.

@@ -71,7 +71,8 @@ PipePrinterPort::PipePrinterPort(std::string command, PrinterWait& wait)
     : command_(std::move(command)), destination_("|" + command_), wait_(wait) {
   if (IsBlank(command_)) {
     throw ProgramExit{kExitFailure,
-                      PrinterMessage("Device unavailable", destination_, "no command is given")};
+                      PrinterMessage("Device unavailable", destination_, "no command is given"),
+                      ExitReason::kPrinterFault};
   }
 }
 
@@ -90,7 +91,8 @@ void PipePrinterPort::Start() {
   int pipeEnds[2];
   if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
     finished_ = true;
-    throw ProgramExit{kExitFailure, PrinterErrorMessage(errno, destination_)};
+    throw ProgramExit{kExitFailure, PrinterErrorMessage(errno, destination_),
+                      ExitReason::kPrinterFault};
   }
   errors_ = ::memfd_create("netmeridian-print-command-errors", MFD_CLOEXEC);
 
@@ -135,7 +137,9 @@ void PipePrinterPort::Start() {
     throw ProgramExit{
         kExitFailure,
         PrinterMessage("Device unavailable", destination_,
-                std::string("the command could not be started: ") + std::strerror(error), "")};
+                       std::string("the command could not be started: ") + std::strerror(error),
+                       ""),
+        ExitReason::kPrinterFault};
   }
   child_ = child;
   input_ = pipeEnds[1];
@@ -147,7 +151,7 @@ void PipePrinterPort::Send(std::string_view bytes) {
   if (child_ < 0) Start();
   const int error = WriteToPipe(wait_, input_, bytes);
   if (error == 0) return;
-  throw ProgramExit{kExitFailure, Finish(error)};
+  throw ProgramExit{kExitFailure, Finish(error), ExitReason::kPrinterFault};
 }
 
 void PipePrinterPort::Close() {
@@ -156,7 +160,9 @@ void PipePrinterPort::Close() {
     return;
   }
   std::string failure = Finish(0);
-  if (!failure.empty()) throw ProgramExit{kExitFailure, std::move(failure)};
+  if (!failure.empty()) {
+    throw ProgramExit{kExitFailure, std::move(failure), ExitReason::kPrinterFault};
+  }
 }
 
 std::string PipePrinterPort::Finish(int writeError) {

@@ -56,8 +56,10 @@ std::unique_ptr<ClosablePrinterPort> OpenPrinterPort(const std::string& destinat
 #ifdef NETMERIDIAN_PDF
       return std::make_unique<PdfPrinterPort>(destination);
 #else
-      throw ProgramExit{kExitFailure, PrinterMessage("Device unavailable", destination,
-                                                     "this build has no PDF output")};
+      throw ProgramExit{
+          kExitFailure,
+          PrinterMessage("Device unavailable", destination, "this build has no PDF output"),
+          ExitReason::kPrinterFault};
 #endif
     case PrinterDestinationKind::kDevice:
       break;

@@ -15,7 +15,9 @@ namespace netmeridian {
 
 void PrinterWait::EndOnPendingSignal() const {
   if (!sources_.pendingEndStatus) return;
-  if (const int status = sources_.pendingEndStatus(); status != 0) throw ProgramExit{status, {}};
+  if (const int status = sources_.pendingEndStatus(); status != 0) {
+    throw ProgramExit{status, {}, SignalExitReason(status)};
+  }
 }
 
 void PrinterWait::Poll(int descriptor, short events) {

@@ -93,7 +93,7 @@ std::string Console::NextKey() {
 void Console::Break() {
   DiscardPendingKeys();
   PrintLine("*Break*");
-  throw ProgramExit{kExitBreak, {}};
+  throw ProgramExit{kExitBreak, {}, ExitReason::kBreak};
 }
 
 void Console::Beep() { SoundBeep(); }

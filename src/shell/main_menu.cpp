@@ -22,7 +22,7 @@ void ShowThankYouScreen(Console& console) {
   console.SetColor(31, 1);
   console.PrintLine("Thank You For Investigating Netmeridian");
   console.SetColor(7, 1);
-  throw ProgramExit{kExitNormal, {}};
+  throw ProgramExit{kExitNormal, {}, ExitReason::kMenuChoice7};
 }
 
 void RunMainMenu(Session& session) {

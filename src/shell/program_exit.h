@@ -4,6 +4,28 @@
 
 namespace netmeridian {
 
+// Why the program ended, for the operator's log: several ends share an exit
+// status (choice 7, the end of a signup and the user's own "stop" all end
+// with 0). Set where the program ends; a ProgramExit that does not say is
+// told by its status alone.
+enum class ExitReason {
+  kUnspecified,
+  kMenuChoice7,         // the thank-you screen
+  kSignupComplete,      // the forms printed, the banner shown
+  kDeclinedToProceed,   // "N" to the proceed question
+  kLeftToLookUpNumber,  // "Terminating Program": a local number first
+  kBreak,               // Ctrl+Break (Ctrl+C) or SIGINT
+  kHangUp,              // SIGHUP, end of input, the terminal gone
+  kTerminated,          // SIGTERM
+  kTimeUp,              // the caller's time is used up
+  kIdle,                // no key for too long
+  kPrinterFault,
+  kPhoneListMissing,
+  kPhoneListUnreadable,
+  kUnsuitableTerminal,
+  kSystemError,  // the system refused what every run needs
+};
+
 // Thrown wherever the program ends (choice 7, a "N" answer, the end of a
 // signup, Break, a printer or file error) and caught in main or in a test
 // harness. It does not derive from std::exception on purpose: no generic
@@ -13,6 +35,7 @@ struct ProgramExit {
   // Shown on standard error after the terminal has been restored; empty for
   // the ordinary ends, which leave their last screen in view instead.
   std::string message;
+  ExitReason reason = ExitReason::kUnspecified;
 };
 
 inline constexpr int kExitNormal = 0;
@@ -21,5 +44,19 @@ inline constexpr int kExitUsage = 2;         // terminal unsuitable, bad argumen
 inline constexpr int kExitHangUp = 129;      // SIGHUP, end of input, terminal closed
 inline constexpr int kExitBreak = 130;       // Ctrl+Break / SIGINT
 inline constexpr int kExitTerminated = 143;  // SIGTERM
+
+// The reason of an end by signal, from the status it ends with.
+constexpr ExitReason SignalExitReason(int status) {
+  switch (status) {
+    case kExitBreak:
+      return ExitReason::kBreak;
+    case kExitHangUp:
+      return ExitReason::kHangUp;
+    case kExitTerminated:
+      return ExitReason::kTerminated;
+    default:
+      return ExitReason::kUnspecified;
+  }
+}
 
 }  // namespace netmeridian

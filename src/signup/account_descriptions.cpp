@@ -80,7 +80,7 @@ void ShowRegularAccountInfo(Console& console) {
   console.PrintLine("Terminating Program");
   console.PrintLine("Run program again to continue with signup.");
   // Ends at once, the screen left as it is so the instructions stay in view.
-  throw ProgramExit{kExitNormal, {}};
+  throw ProgramExit{kExitNormal, {}, ExitReason::kLeftToLookUpNumber};
 }
 
 }  // namespace netmeridian

@@ -113,7 +113,7 @@ void AskHoursPlan(Console& console, ApplicantRecord& record) {
 void ConfirmProceed(Console& console) {
   console.PrintLine("");
   console.PrintText("Would you like to proceed with the signup process (Y/N) ? ");
-  if (AskYesNo(console) == "N") throw ProgramExit{kExitNormal, {}};
+  if (AskYesNo(console) == "N") throw ProgramExit{kExitNormal, {}, ExitReason::kDeclinedToProceed};
 }
 
 void FillApplicantForm(Console& console, ApplicantRecord& record) {

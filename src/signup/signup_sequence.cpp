@@ -20,7 +20,7 @@ namespace {
 [[noreturn]] void EndWithBanner(Console& console) {
   console.ClearScreen();
   DrawBanner(console);
-  throw ProgramExit{kExitNormal, {}};
+  throw ProgramExit{kExitNormal, {}, ExitReason::kSignupComplete};
 }
 
 // The Regular sequence shows the banner while the keep-this-form sheet

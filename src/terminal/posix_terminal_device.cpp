@@ -77,13 +77,15 @@ unsigned char PosixTerminalDevice::SuspendCharacter() {
 void PosixTerminalDevice::Open(std::string_view crashRestore) {
   if (open_) return;
   if (::tcgetattr(input_, &original_) != 0) {
-    throw ProgramExit{kExitUsage, std::string("cannot read the terminal's settings: ") +
-                                      std::strerror(errno)};
+    throw ProgramExit{kExitUsage,
+                      std::string("cannot read the terminal's settings: ") + std::strerror(errno),
+                      ExitReason::kUnsuitableTerminal};
   }
   wake_ = signals::Install();
   if (wake_ < 0) {
     throw ProgramExit{kExitFailure,
-                      std::string("cannot prepare signal handling: ") + std::strerror(errno)};
+                      std::string("cannot prepare signal handling: ") + std::strerror(errno),
+                      ExitReason::kSystemError};
   }
   signals::ArmCrashRestore(input_, output_, original_, crashRestore);
   open_ = true;

@@ -21,7 +21,7 @@ TerminalProfile CheckedProfile(TerminalDevice& device) {
   facts.termName = device.TerminalName();
   if (facts.inputIsTerminal && facts.outputIsTerminal) facts.size = device.Size();
   if (std::optional<std::string> problem = DescribeUnsuitableTerminal(facts)) {
-    throw ProgramExit{kExitUsage, *problem};
+    throw ProgramExit{kExitUsage, *problem, ExitReason::kUnsuitableTerminal};
   }
   return ProfileFor(*facts.termName, device.LocaleIsUtf8());
 }
@@ -67,7 +67,7 @@ void TerminalConsole::Finish(CursorAtEnd cursorAtEnd) {
 }
 
 void TerminalConsole::Send(std::string_view bytes) {
-  if (!device_.Write(bytes)) throw ProgramExit{kExitHangUp, {}};
+  if (!device_.Write(bytes)) throw ProgramExit{kExitHangUp, {}, ExitReason::kHangUp};
 }
 
 void TerminalConsole::Present() {
@@ -136,8 +136,8 @@ void TerminalConsole::DiscardPendingKeys() {
 
 void TerminalConsole::HandleSignals() {
   const PendingSignals pending = device_.TakeSignals();
-  if (pending.hangUp) throw ProgramExit{kExitHangUp, {}};
-  if (pending.terminate) throw ProgramExit{kExitTerminated, {}};
+  if (pending.hangUp) throw ProgramExit{kExitHangUp, {}, ExitReason::kHangUp};
+  if (pending.terminate) throw ProgramExit{kExitTerminated, {}, ExitReason::kTerminated};
   if (pending.interrupt) keys_.push_front(KeyEvent{KeyEvent::Kind::kBreak, {}});
   if (pending.suspend) {
     Suspend();
@@ -155,7 +155,7 @@ void TerminalConsole::ReadInput() {
     std::string bytes;
     switch (device_.Read(bytes)) {
       case ReadStatus::kEnd:
-        throw ProgramExit{kExitHangUp, {}};
+        throw ProgramExit{kExitHangUp, {}, ExitReason::kHangUp};
       case ReadStatus::kNothing:
         return;
       case ReadStatus::kData:
@@ -213,8 +213,8 @@ void TerminalConsole::Suspend() {
   // What came while the process stood still; SIGCONT and SIGWINCH are
   // covered by the redraw below.
   const PendingSignals meanwhile = device_.TakeSignals();
-  if (meanwhile.hangUp) throw ProgramExit{kExitHangUp, {}};
-  if (meanwhile.terminate) throw ProgramExit{kExitTerminated, {}};
+  if (meanwhile.hangUp) throw ProgramExit{kExitHangUp, {}, ExitReason::kHangUp};
+  if (meanwhile.terminate) throw ProgramExit{kExitTerminated, {}, ExitReason::kTerminated};
   if (meanwhile.interrupt) keys_.push_front(KeyEvent{KeyEvent::Kind::kBreak, {}});
   Resume();
 }

@@ -151,7 +151,8 @@ PtyOptions ProgramUnderShell(const test_support::TempFolder& folder, std::string
   options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
   options.environment = {{"TERM", "xterm-256color"},
                          {"LC_ALL", "C.UTF-8"},
-                         {"NETMERIDIAN_PRINTER", (folder.Path() / "printer.txt").string()}};
+                         {"NETMERIDIAN_PRINTER", (folder.Path() / "printer.txt").string()},
+                         {"NETMERIDIAN_LOG", "off"}};
   options.workingDirectory = folder.Path().string();
   return options;
 }

@@ -22,6 +22,9 @@ PtyOptions ProgramSession::Prepare(const std::filesystem::path& folder, ProgramO
   pty.environment["TERM"] = "xterm-256color";
   pty.environment["LC_ALL"] = "C.UTF-8";
   pty.environment["NETMERIDIAN_PRINTER"] = (folder / "printer.txt").string();
+  // The machine's system log is no place for test runs; the log's own tests
+  // turn it on, in a syslog of their own.
+  pty.environment["NETMERIDIAN_LOG"] = "off";
   for (auto& [name, value] : options.environment) pty.environment[name] = value;
   pty.workingDirectory = folder.string();
   pty.rows = options.rows;

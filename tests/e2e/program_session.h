@@ -26,8 +26,8 @@ inline constexpr std::string_view kThankYou = "Thank You For Investigating Netme
 struct ProgramOptions {
   int rows = 25;
   int columns = 80;
-  // On top of the defaults: TERM=xterm-256color, LC_ALL=C.UTF-8 and the
-  // printer as a file in the program's folder.
+  // On top of the defaults: TERM=xterm-256color, LC_ALL=C.UTF-8, the
+  // printer as a file in the program's folder and NETMERIDIAN_LOG=off.
   std::map<std::string, std::optional<std::string>> environment;
   std::function<void(termios&)> adjustSettings;
   // The content of fonelist.txt in the program's folder; empty: the phone

@@ -340,6 +340,7 @@ TEST(LookUpAreaCode, MissingPhoneListEndsTheProgram) {
     FAIL() << "the lookup returned";
   } catch (const ProgramExit& exit) {
     EXPECT_EQ(exit.status, kExitFailure);
+    EXPECT_EQ(exit.reason, ExitReason::kPhoneListMissing);
     EXPECT_NE(exit.message.find("File not found"), std::string::npos) << exit.message;
     EXPECT_NE(exit.message.find("fonelist.txt"), std::string::npos) << exit.message;
   }
@@ -374,6 +375,7 @@ TEST(LookUpAreaCode, UnreadablePhoneListEndsTheProgramNamingTheError) {
       ADD_FAILURE() << "the lookup returned";
     } catch (const ProgramExit& exit) {
       EXPECT_EQ(exit.status, kExitFailure);
+      EXPECT_EQ(exit.reason, ExitReason::kPhoneListUnreadable);
       EXPECT_NE(exit.message.find("fonelist.txt"), std::string::npos) << exit.message;
       EXPECT_NE(exit.message.find(std::strerror(failure.error)), std::string::npos)
           << exit.message;

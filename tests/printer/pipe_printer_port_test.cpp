@@ -41,6 +41,7 @@ std::string PrintThrough(const std::string& command, const std::string& printout
     port.Close();
   } catch (const ProgramExit& exit) {
     EXPECT_EQ(exit.status, kExitFailure);
+    EXPECT_EQ(exit.reason, ExitReason::kPrinterFault);
     return exit.message;
   }
   return "";

@@ -34,6 +34,7 @@ TEST(MainMenu, StartScreenWaitsThenMenuAsksAtRow13Column48) {
   recorder.Attach(run.console);
   run.console.Type("x7\r");
   EXPECT_EQ(run.RunUntilExit(RunMainMenu), 0);
+  EXPECT_EQ(run.reason, ExitReason::kMenuChoice7);
   ASSERT_GE(recorder.waits.size(), 2u);
   const ScreenModel& start = recorder.waits[0];
   EXPECT_EQ(RowTrimmed(start, 14), "              Netmeridian Communications Incorporated");
@@ -101,6 +102,7 @@ TEST(MainMenu, BreakAtTheMenuEndsWithStatus130) {
   SessionFixture run;
   run.console.Type("x").PressBreak();
   EXPECT_EQ(run.RunUntilExit(RunMainMenu), kExitBreak);
+  EXPECT_EQ(run.reason, ExitReason::kBreak);
   EXPECT_EQ(Text(run.Screen(), 13, 48, 7), "*Break*");
 }
 

@@ -179,6 +179,9 @@ TEST(ShowRegularAccountInfo, YEndsWithTheClosingLinesOtherAnswersGoOnToRow20) {
     });
     EXPECT_EQ(status, kExitNormal);
     EXPECT_EQ(returned, !test.ends);
+    // The stand-in for the rest of the signup gives no reason.
+    EXPECT_EQ(run.reason,
+              test.ends ? ExitReason::kLeftToLookUpNumber : ExitReason::kUnspecified);
     const ScreenModel& screen = run.Screen();
     EXPECT_EQ(Rows(screen, 1, 18), RegularRows());
     if (test.ends) {

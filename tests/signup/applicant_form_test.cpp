@@ -497,6 +497,8 @@ TEST(ConfirmProceed, NEndsTheProgramAnyOtherAnswerGoesOn) {
     });
     EXPECT_EQ(status, kExitNormal);
     EXPECT_EQ(returned, !test.ends);
+    // The stand-in for the rest of the signup gives no reason.
+    EXPECT_EQ(run.reason, test.ends ? ExitReason::kDeclinedToProceed : ExitReason::kUnspecified);
     ASSERT_FALSE(recorder.waits.empty());
     const FieldView field = HighlightedField(recorder.waits[0]);
     EXPECT_EQ(field.row, 14);

@@ -118,6 +118,7 @@ TEST(RunSignup, EligibilityScreenThenTheQuestionBelowIt) {
   run.console.SetColor(7, 1);
   Script(run.console, {"n", "y"});  // Regular, then "Y" to the look-up offer
   EXPECT_EQ(run.RunUntilExit(RunSignup), kExitNormal);
+  EXPECT_EQ(run.reason, ExitReason::kLeftToLookUpNumber);
   const ScreenModel& first = recorder.waits.at(0);
   EXPECT_EQ(RowTrimmed(first, 1), "");
   EXPECT_EQ(RowTrimmed(first, 3),
@@ -175,6 +176,7 @@ const std::vector<Answer> kModem = {"2400", "Hayes"};
 TEST(RunSignup, LeisureTimeSequenceEndsWithTheBannerAfterTheSheet) {
   SignupRun run(Joined({{"y", "y", ""}, kForm, {"30"}, kModem, {"ready"}}));
   EXPECT_EQ(run.Run(), kExitNormal);
+  EXPECT_EQ(run.fixture.reason, ExitReason::kSignupComplete);
   EXPECT_EQ(run.fixture.console.KeysLeft(), 0u);
   const ApplicantRecord& record = run.fixture.session.record;
   EXPECT_EQ(record.accountType, "LT");
@@ -195,6 +197,7 @@ TEST(RunSignup, RegularSequenceShowsTheBannerWhileTheSheetPrints) {
   SignupRun run(
       Joined({{"y", "n", "n", "y"}, kForm, kModem, {{"", keys::Extended(keys::kScanF1)}}}));
   EXPECT_EQ(run.Run(), kExitNormal);
+  EXPECT_EQ(run.fixture.reason, ExitReason::kSignupComplete);
   EXPECT_EQ(run.fixture.console.KeysLeft(), 0u);
   const ApplicantRecord& record = run.fixture.session.record;
   EXPECT_EQ(record.accountType, "REG");

@@ -8,6 +8,7 @@ int SessionFixture::RunUntilExit(const std::function<void(Session&)>& body) {
   try {
     body(session);
   } catch (const ProgramExit& exit) {
+    reason = exit.reason;
     return exit.status;
   }
   throw std::logic_error("the dialogue returned instead of ending the program");

@@ -18,9 +18,11 @@ struct SessionFixture {
   Printer printer{printerPort};
   Session session{console, printer};
 
-  // Runs `body` and returns the status it ended the program with; fails
-  // the test (by rethrowing) when it returns normally or the keys run out.
+  // Runs `body` and returns the status it ended the program with, keeping
+  // the reason in `reason`; fails the test (by rethrowing) when it returns
+  // normally or the keys run out.
   int RunUntilExit(const std::function<void(Session&)>& body);
+  ExitReason reason = ExitReason::kUnspecified;
 
   const ScreenModel& Screen() const { return console.Screen(); }
   const std::string& Printed() const { return printerPort.Bytes(); }

@@ -145,6 +145,7 @@ TEST(TerminalConsoleTest, EndsOfTheProgramFromTheTerminal) {
       }
     }
     EXPECT_EQ(end->status, c.status) << c.name;
+    EXPECT_EQ(end->reason, SignalExitReason(c.status)) << c.name;
     EXPECT_EQ(device.StepsLeft(), 0u) << c.name;
     // The destructor gave the terminal back, the last screen drawn first.
     EXPECT_EQ(device.calls.back(), "close") << c.name;

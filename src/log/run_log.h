@@ -1,0 +1,72 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "log/run_summary.h"
+#include "shell/applicant_record.h"
+#include "shell/printer.h"
+#include "shell/program_exit.h"
+
+namespace netmeridian {
+
+// NETMERIDIAN_LOG's value: "off" (in any case) turns the log off; unset or
+// anything else leaves it on.
+bool RunLogWanted(const char* setting);
+
+struct PrintoutDestination {
+  PrintoutKind kind = PrintoutKind::kFile;
+  std::string path;  // absolute, for a file, device or PDF
+};
+
+// How the log names a printer destination (NETMERIDIAN_PRINTER's value): a
+// command by its kind alone, never its words; a file, device or PDF by its
+// path, made absolute against the current folder. A path that is not a
+// regular file (a character device, a FIFO) is a device; one that does not
+// exist is a file.
+PrintoutDestination DescribePrintoutDestination(std::string_view destination);
+
+// Gathers the facts of one run as it goes and writes its lines to the
+// system log as it ends. Creating it notes the time only: the log is
+// opened at the end, so start-up and the waits for keys pay nothing.
+class RunLog {
+ public:
+  RunLog();
+
+  void NotePrinterDestination(std::string_view destination);
+  void NotePrintoutStarted() { printoutStarted_ = true; }
+  void NoteNode(int node) { node_ = node; }
+  // The applicant's answers, kept out of every line.
+  void Withhold(const ApplicantRecord& record);
+
+  // Writes the lines for `end`, unless NETMERIDIAN_LOG turns them off.
+  void WriteEnd(const ProgramExit& end) const;
+
+ private:
+  std::chrono::steady_clock::time_point started_;
+  std::string destination_;
+  bool printoutStarted_ = false;
+  std::optional<int> node_;
+  std::vector<std::string> withheld_;
+};
+
+// Passes the printout on to `port` and tells `log` when the first byte
+// goes out.
+class PrintoutWatch : public PrinterPort {
+ public:
+  PrintoutWatch(PrinterPort& port, RunLog& log) : port_(port), log_(log) {}
+
+  void Send(std::string_view bytes) override {
+    if (!bytes.empty()) log_.NotePrintoutStarted();
+    port_.Send(bytes);
+  }
+
+ private:
+  PrinterPort& port_;
+  RunLog& log_;
+};
+
+}  // namespace netmeridian

@@ -1,0 +1,204 @@
+#include "log/run_summary.h"
+
+#include <algorithm>
+
+#include "shell/text_helpers.h"
+
+namespace netmeridian {
+
+namespace {
+
+constexpr std::string_view kWithheld = "[withheld]";
+constexpr std::size_t kShortestWithheld = 3;
+// Terminal names are short words of letters, digits and a little
+// punctuation; TERM comes from the caller (SSH passes it on), so nothing
+// else of it may shape the operator's log.
+constexpr std::size_t kLongestTerm = 64;
+
+bool IsDigit(char character) { return character >= '0' && character <= '9'; }
+
+bool IsNumberSeparator(char character) {
+  return character == ' ' || character == '-' || character == '/' || character == '.' ||
+         character == '(' || character == ')';
+}
+
+bool IsDigits(std::string_view text) { return std::all_of(text.begin(), text.end(), IsDigit); }
+
+// The end of `withheld` spelt at `at` in `text`, or npos.
+std::size_t MatchEnd(std::string_view text, std::size_t at, std::string_view withheld) {
+  const bool number = IsDigits(withheld);
+  std::size_t position = at;
+  for (std::size_t index = 0; index < withheld.size(); ++index) {
+    if (number && index > 0) {
+      while (position < text.size() && IsNumberSeparator(text[position])) ++position;
+    }
+    if (position >= text.size() || AsciiUpper(text[position]) != AsciiUpper(withheld[index])) {
+      return std::string_view::npos;
+    }
+    ++position;
+  }
+  return position;
+}
+
+std::string WithoutOne(std::string_view text, std::string_view withheld) {
+  std::string result;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = MatchEnd(text, at, withheld);
+    if (end == std::string_view::npos) {
+      result.push_back(text[at++]);
+    } else {
+      result += kWithheld;
+      at = end;
+    }
+  }
+  return result;
+}
+
+std::string CleanTerm(std::string_view term) {
+  std::string clean(term.substr(0, kLongestTerm));
+  for (char& character : clean) {
+    const bool plain = (character >= 'a' && character <= 'z') ||
+                       (character >= 'A' && character <= 'Z') || IsDigit(character) ||
+                       character == '.' || character == '_' || character == '+' || character == '-';
+    if (!plain) character = '?';
+  }
+  if (term.size() > kLongestTerm) clean += "...";
+  return clean;
+}
+
+bool IsFault(ExitReason reason, int status) {
+  switch (reason) {
+    case ExitReason::kPrinterFault:
+    case ExitReason::kPhoneListMissing:
+    case ExitReason::kPhoneListUnreadable:
+    case ExitReason::kSystemError:
+      return true;
+    case ExitReason::kUnspecified:
+      return status == kExitFailure;
+    default:
+      return false;
+  }
+}
+
+bool HasPath(PrintoutKind kind) {
+  return kind == PrintoutKind::kFile || kind == PrintoutKind::kDevice || kind == PrintoutKind::kPdf;
+}
+
+std::string DescribePrintout(const RunSummary& run) {
+  if (!run.printoutStarted) return "none";
+  std::string text;
+  // Only a signup that reached its end finished the forms.
+  if (run.reason != ExitReason::kSignupComplete) text = "incomplete, ";
+  text += PrintoutKindName(run.printoutKind);
+  if (HasPath(run.printoutKind) && !run.printoutPath.empty()) {
+    text += " " + WithoutControlCharacters(run.printoutPath, '?');
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string_view ExitReasonName(ExitReason reason, int status) {
+  switch (reason) {
+    case ExitReason::kMenuChoice7:
+      return "choice 7";
+    case ExitReason::kSignupComplete:
+      return "end of signup";
+    case ExitReason::kDeclinedToProceed:
+      return "N to proceed";
+    case ExitReason::kLeftToLookUpNumber:
+      return "Terminating Program to look up an access number";
+    case ExitReason::kBreak:
+      return "Break";
+    case ExitReason::kHangUp:
+      return "hang-up";
+    case ExitReason::kTerminated:
+      return "SIGTERM";
+    case ExitReason::kTimeUp:
+      return "time up";
+    case ExitReason::kIdle:
+      return "idle";
+    case ExitReason::kPrinterFault:
+      return "printer fault";
+    case ExitReason::kPhoneListMissing:
+      return "phone list missing";
+    case ExitReason::kPhoneListUnreadable:
+      return "phone list unreadable";
+    case ExitReason::kUnsuitableTerminal:
+      return "unsuitable terminal";
+    case ExitReason::kSystemError:
+      return "system error";
+    case ExitReason::kUnspecified:
+      break;
+  }
+  switch (status) {
+    case kExitNormal:
+      return "normal end";
+    case kExitFailure:
+      return "error";
+    case kExitUsage:
+      return "unsuitable terminal";
+    case kExitHangUp:
+      return "hang-up";
+    case kExitBreak:
+      return "Break";
+    case kExitTerminated:
+      return "SIGTERM";
+    default:
+      return "end";
+  }
+}
+
+std::string_view PrintoutKindName(PrintoutKind kind) {
+  switch (kind) {
+    case PrintoutKind::kFile:
+      return "file";
+    case PrintoutKind::kDevice:
+      return "device";
+    case PrintoutKind::kCommand:
+      return "command";
+    case PrintoutKind::kPdf:
+      return "PDF";
+    case PrintoutKind::kTerminal:
+      return "terminal";
+    case PrintoutKind::kZmodem:
+      return "zmodem";
+  }
+  return "unknown";
+}
+
+std::string WithholdTexts(std::string_view text, const std::vector<std::string>& withheld) {
+  std::vector<std::string_view> texts;
+  for (const std::string& one : withheld) {
+    if (one.size() >= kShortestWithheld) texts.push_back(one);
+  }
+  // The longest first: a name that holds a shorter answer goes whole.
+  std::sort(texts.begin(), texts.end(), [](std::string_view left, std::string_view right) {
+    return left.size() > right.size();
+  });
+  std::string result(text);
+  for (std::string_view one : texts) result = WithoutOne(result, one);
+  return result;
+}
+
+RunLogLines ComposeRunLog(const RunSummary& run) {
+  const std::string_view reasonName = ExitReasonName(run.reason, run.status);
+  RunLogLines lines;
+  lines.summary = "end: " + std::string(reasonName) + ", exit status " +
+                  std::to_string(run.status) + "; printout: " + DescribePrintout(run);
+  if (run.node) lines.summary += "; node: " + std::to_string(*run.node);
+  lines.summary += run.term ? "; TERM=" + CleanTerm(*run.term) : std::string("; TERM unset");
+  lines.summary += "; length: " + std::to_string(run.seconds) + " s";
+
+  if (IsFault(run.reason, run.status)) {
+    std::string error(reasonName);
+    if (!run.message.empty()) {
+      error += ": " + WithoutControlCharacters(WithholdTexts(run.message, run.withheld), '?');
+    }
+    lines.error = std::move(error);
+  }
+  return lines;
+}
+
+}  // namespace netmeridian

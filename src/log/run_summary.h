@@ -1,0 +1,62 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/program_exit.h"
+
+// The operator's record of one run, composed without I/O: facts in, the
+// lines for the system log out.
+namespace netmeridian {
+
+// Where the printout went, as the log names it.
+enum class PrintoutKind { kFile, kDevice, kCommand, kPdf, kTerminal, kZmodem };
+
+// What the log tells of one run. Nothing here is what the applicant typed,
+// except `withheld`: the record's answers, which no line may quote (a print
+// command that fails may echo part of the printout in its complaint).
+struct RunSummary {
+  int status = 0;
+  ExitReason reason = ExitReason::kUnspecified;
+  // The message the end showed the user; empty for the ordinary ends.
+  std::string message;
+  bool printoutStarted = false;  // a byte went to the printer
+  PrintoutKind printoutKind = PrintoutKind::kFile;
+  std::string printoutPath;         // a file, device or PDF; empty for the other kinds
+  std::optional<int> node;          // the caller's node in door mode
+  std::optional<std::string> term;  // TERM, when set
+  long seconds = 0;                 // from start to end
+  std::vector<std::string> withheld;
+};
+
+struct RunLogLines {
+  std::string summary;               // one for every run, at LOG_INFO
+  std::optional<std::string> error;  // a fault the operator must see, at LOG_ERR
+};
+
+// How a run ended, in the log's words ("choice 7", "printer fault"); an end
+// that names no reason is named by its status.
+std::string_view ExitReasonName(ExitReason reason, int status);
+
+std::string_view PrintoutKindName(PrintoutKind kind);
+
+// The lines of a run, for example
+//   end: end of signup, exit status 0; printout: file /srv/printer.txt;
+//   node: 3; TERM=xterm-256color; length: 245 s
+// and, for a printer fault or a phone list that cannot be read, a second
+// line with the message the screen showed:
+//   printer fault: Out of paper (printer /dev/usb/lp0: No space left on device)
+// The printout is "none" when no byte was printed, "incomplete, <kind>"
+// when printing began but the signup did not end normally.
+RunLogLines ComposeRunLog(const RunSummary& run);
+
+// `text` with every occurrence of a withheld text replaced by "[withheld]":
+// letters in any case, and a text of digits also with spaces, dashes,
+// slashes, dots or brackets between them, as the printout spells telephone,
+// social security and card numbers. Texts shorter than three characters are
+// left out, since they would match almost anywhere.
+std::string WithholdTexts(std::string_view text, const std::vector<std::string>& withheld);
+
+}  // namespace netmeridian
