@@ -1,7 +1,10 @@
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "printer/printer_destination.h"
 #include "printer/printer_wait.h"
@@ -11,6 +14,7 @@
 #include "shell/program_exit.h"
 #include "shell/session.h"
 #include "shell/text_helpers.h"
+#include "terminal/keyboard_settings.h"
 #include "terminal/posix_terminal_device.h"
 #include "terminal/signals.h"
 #include "terminal/terminal_console.h"
@@ -28,7 +32,10 @@ ProgramExit RunOnTerminal() {
       OpenPrinterPort(PrinterDestinationFromEnvironment(), printerWait);
   Printer printer(*printerPort);
   PosixTerminalDevice device;
-  TerminalConsole console(device);
+  TerminalConsole console(device, KeyboardSettingsFor([](std::string_view name) {
+                            const char* value = std::getenv(std::string(name).c_str());
+                            return value ? std::optional<std::string>(value) : std::nullopt;
+                          }));
   printer.beforeOutput = [&console] { console.Present(); };
   // A printer that takes no more must not make Ctrl+C, SIGTERM or a
   // hang-up useless.
