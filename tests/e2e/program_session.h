@@ -40,6 +40,7 @@ class ScratchFolder {
 struct ProgramOptions {
   int rows = 25;
   int columns = 80;
+  bool ptyWithoutSize = false;  // as PtyOptions
   // On top of the defaults: TERM=xterm-256color, LC_ALL=C.UTF-8 and the
   // printer as a file in the scratch folder.
   std::map<std::string, std::optional<std::string>> environment;
