@@ -4,7 +4,9 @@
 // Backspace as ^H or DEL, as telnet clients send them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "e2e/dialogues.h"
@@ -26,10 +28,22 @@ std::string PhoneList() {
   return list;
 }
 
-// The login set-up the README gives, with this run's folder and binary.
-std::string LoginCommand(const std::filesystem::path& folder) {
-  return std::string("/usr/bin/env REMOTEHOST=%h LC_ALL=C.UTF-8 NETMERIDIAN_PRINTER=") +
-         (folder / "printer.txt").string() + " " + NETMERIDIAN_BINARY;
+// The login program the README gives telnetd, with this run's folder and
+// binary: telnetd passes it the caller's host (%h) and no environment but
+// TERM, and ends the connection as soon as it ends.
+std::filesystem::path WriteLoginScript(const std::filesystem::path& folder) {
+  const std::filesystem::path script = folder / "netmeridian-telnet";
+  std::ofstream(script, std::ios::binary)
+      << "#!/bin/sh\n"
+      << "cd '" << folder.string() << "' || exit 1\n"
+      << "REMOTEHOST=$1\n"
+      << "LANG=C.UTF-8\n"
+      << "NETMERIDIAN_PRINTER='" << (folder / "printer.txt").string() << "'\n"
+      << "export REMOTEHOST LANG NETMERIDIAN_PRINTER\n"
+      << "'" << NETMERIDIAN_BINARY << "'\n"
+      << "sleep 1\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  return script;
 }
 
 PtyOptions Caller(int port, bool ptyWithoutSize) {
@@ -62,20 +76,29 @@ bool ShowsAreaCodeField(const VtermScreen& screen, std::string_view field, int c
          screen.CursorRow() == 7 && screen.CursorColumn() == cursorColumn;
 }
 
-// Skips with the reason where telnet cannot be tried; otherwise the login
-// listens in `folder`.
-#define START_TELNET_LOGIN(login, folder)                                              \
-  if (const std::string missing = TelnetLogin::WhyNotAvailable(); !missing.empty()) {  \
-    GTEST_SKIP() << "telnet not tried: " << missing;                                   \
-  }                                                                                    \
-  std::ofstream((folder).Path() / "fonelist.txt", std::ios::binary) << PhoneList();    \
-  TelnetLogin login((folder).Path(), LoginCommand((folder).Path()));                   \
-  if (!login.Problem().empty()) GTEST_SKIP() << "telnet not tried: " << login.Problem()
+// A telnet login in a scratch folder with the phone list; skipped, with a
+// line that says why, where telnet cannot be tried.
+class TelnetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const std::string missing = TelnetLogin::WhyNotAvailable(); !missing.empty()) {
+      GTEST_SKIP() << "telnet not tried: " << missing;
+    }
+    std::ofstream(folder_.Path() / "fonelist.txt", std::ios::binary) << PhoneList();
+    login_ = std::make_unique<TelnetLogin>(folder_.Path(),
+                                           WriteLoginScript(folder_.Path()).string() + " %h");
+    if (!login_->Problem().empty()) GTEST_SKIP() << "telnet not tried: " << login_->Problem();
+  }
 
-TEST(TelnetTest, ACallerLooksUpNumbersAndLeaves) {
-  ScratchFolder folder;
-  START_TELNET_LOGIN(login, folder);
-  PtySession caller(Caller(login.Port(), false));
+  int Port() const { return login_->Port(); }
+
+ private:
+  ScratchFolder folder_;
+  std::unique_ptr<TelnetLogin> login_;
+};
+
+TEST_F(TelnetTest, ACallerLooksUpNumbersAndLeaves) {
+  PtySession caller(Caller(Port(), false));
 
   ASSERT_TRUE(caller.WaitUntil("the start screen", ShowsBanner));
   // The client told its window size: nothing to ask.
@@ -151,14 +174,14 @@ TEST(TelnetTest, ACallerLooksUpNumbersAndLeaves) {
     return AnyRowContains(screen, kThankYou);
   }));
   EXPECT_TRUE(caller.WaitForExit().has_value()) << caller.Screen().Dump();
+  EXPECT_TRUE(AnyRowContains(caller.Screen(), "Connection closed by foreign host"))
+      << caller.Screen().Dump();
 }
 
 // telnet from a terminal whose size the client cannot tell: the pty telnetd
 // makes has no size, and the program asks the caller's terminal instead.
-TEST(TelnetTest, ACallerWithoutWindowSizeIsAskedForIt) {
-  ScratchFolder folder;
-  START_TELNET_LOGIN(login, folder);
-  PtySession caller(Caller(login.Port(), true));
+TEST_F(TelnetTest, ACallerWithoutWindowSizeIsAskedForIt) {
+  PtySession caller(Caller(Port(), true));
   ASSERT_TRUE(caller.WaitUntil("the start screen", ShowsBanner));
   // The question reached the caller's terminal, and its answer came back.
   EXPECT_NE(caller.Output().find("\x1b[999;999H\x1b[6n"), std::string::npos);
