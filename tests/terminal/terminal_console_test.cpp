@@ -375,6 +375,16 @@ TEST(TerminalConsoleTest, PtyWithoutSizeAsksTheTerminal) {
   EXPECT_EQ(device.TakeWritten().find("Netmeridian needs"), std::string::npos);
 }
 
+TEST(TerminalConsoleTest, ASizeThePtyGetsWhileAskingWinsOverTheAnswer) {
+  // Window-size negotiation that comes late: the pty's size, which later
+  // resizes follow, is the one shown, here too small for the screen.
+  FakeTerminalDevice device;
+  device.size.reset();
+  device.Resize(70, 20).Type("\x1b[25;80R");
+  TerminalConsole console(device);
+  EXPECT_NE(device.TakeWritten().find("this one is 70x20"), std::string::npos);
+}
+
 TEST(TerminalConsoleTest, PtyWithoutSizeIsRefusedWithoutAFittingAnswer) {
   struct Case {
     const char* name;
