@@ -23,6 +23,8 @@ class KeyDecoder {
   // `utf8`: multi-byte input is UTF-8 and is mapped to code page 437.
   explicit KeyDecoder(DeleteByte deleteByte = DeleteByte::kBackspace, bool utf8 = true);
 
+  // `bytes` is what one read gave: a CR followed by LF or NUL in it (how
+  // telnet sends Return) is one Enter.
   void Feed(std::string_view bytes);
   // No byte came for the escape timeout: a lone Escape becomes the Escape
   // key, an incomplete sequence is dropped.
