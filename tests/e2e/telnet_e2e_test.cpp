@@ -23,8 +23,12 @@ std::string EntryText(const std::string& city, int number) {
 // 20 entries of code 214 (a page and two) and 19 of code 813.
 std::string PhoneList() {
   std::string list;
-  for (int number = 1; number <= 20; ++number) list += "214  " + EntryText("Dallas TX", number) + "\r\n";
-  for (int number = 1; number <= 19; ++number) list += "813  " + EntryText("Tampa FL", number) + "\r\n";
+  for (int number = 1; number <= 20; ++number) {
+    list += "214  " + EntryText("Dallas TX", number) + "\r\n";
+  }
+  for (int number = 1; number <= 19; ++number) {
+    list += "813  " + EntryText("Tampa FL", number) + "\r\n";
+  }
   return list;
 }
 
