@@ -40,11 +40,15 @@ const Token kSequences[] = {
     {"\x1b[I", "", 0},         {"\x1b[O", "", 0},         {"\x1b[<0;10;5M", "", 0},
     {"\x1b[M !!", "", 0},      {"\x1bOM", "", 0},         {"\x7f", "\x08", 1},
     {"\r", "\r", 1},           {"\t", "\t", 1},           {"\x05", "\x05", 1},
+    // The BBS clients' keys and st's without keypad mode; ^H is Backspace.
+    {"\x1b[K", "\0O", 2},      {"\x1b[V", "\0I", 2},      {"\x1b[U", "\0Q", 2},
+    {"\x1b[@", "\0R", 2},      {"\x1b[P", "\0S", 2},      {"\x1b[4h", "\0R", 2},
+    {"\x08", "\x08", 1},
 };
 
 std::vector<std::string> Decode(const std::string& bytes, const std::uint8_t* splits,
                                 std::size_t splitCount) {
-  KeyDecoder decoder(127, true);
+  KeyDecoder decoder(KeyDecoder::DeleteByte::kBackspace, true);
   std::vector<std::string> keys;
   auto drain = [&] {
     while (auto event = decoder.Next()) {

@@ -1,7 +1,10 @@
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "log/run_log.h"
 #include "printer/printer_destination.h"
@@ -12,6 +15,7 @@
 #include "shell/program_exit.h"
 #include "shell/session.h"
 #include "shell/text_helpers.h"
+#include "terminal/keyboard_settings.h"
 #include "terminal/posix_terminal_device.h"
 #include "terminal/signals.h"
 #include "terminal/terminal_console.h"
@@ -33,7 +37,10 @@ ProgramExit RunOnTerminal(RunLog& runLog) {
   PrintoutWatch printoutWatch(*printerPort, runLog);
   Printer printer(printoutWatch);
   PosixTerminalDevice device;
-  TerminalConsole console(device);
+  TerminalConsole console(device, KeyboardSettingsFor([](std::string_view name) {
+                            const char* value = std::getenv(std::string(name).c_str());
+                            return value ? std::optional<std::string>(value) : std::nullopt;
+                          }));
   printer.beforeOutput = [&console] { console.Present(); };
   // A printer that takes no more must not make Ctrl+C, SIGTERM or a
   // hang-up useless.

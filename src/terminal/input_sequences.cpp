@@ -96,7 +96,17 @@ std::optional<unsigned char> CsiKey(std::string_view parameters, bool hasInterme
       return numbers.empty() ? ArrowKey(finalByte) : std::nullopt;
     case 'H': return plainOrModified ? std::optional(keys::kScanHome) : std::nullopt;
     case 'F': return plainOrModified ? std::optional(keys::kScanEnd) : std::nullopt;
-    case 'P': case 'Q': case 'S':
+    // The ANSI-BBS clients (SyncTERM and its kin) send End, Page Up, Page
+    // Down and Insert as bare CSI K, V, U and @; st sends Delete as a bare
+    // CSI P while the keypad is not in transmit mode, so only the modified
+    // form of P is F1.
+    case 'K': return numbers.empty() ? std::optional(keys::kScanEnd) : std::nullopt;
+    case 'V': return numbers.empty() ? std::optional(keys::kScanPageUp) : std::nullopt;
+    case 'U': return numbers.empty() ? std::optional(keys::kScanPageDown) : std::nullopt;
+    case 'P':
+      if (numbers.empty()) return keys::kScanDelete;
+      return plainOrModified ? std::optional(keys::kScanF1) : std::nullopt;
+    case 'Q': case 'S':
       if (!plainOrModified) return std::nullopt;
       return static_cast<unsigned char>(keys::kScanF1 + (finalByte == 'S' ? 3 : finalByte - 'P'));
     case 'R':
@@ -108,8 +118,14 @@ std::optional<unsigned char> CsiKey(std::string_view parameters, bool hasInterme
       }
       return std::nullopt;
     case 'Z': return plainOrModified ? std::optional(kScanShiftTab) : std::nullopt;
-    case '~': case '^': case '$': case '@':
+    case '@':
+      return numbers.empty() ? std::optional(keys::kScanInsert) : TildeKey(first);
+    case '~': case '^': case '$':
       return numbers.empty() ? std::nullopt : TildeKey(first);
+    // st's Insert without keypad transmit mode: "set insert mode", as the
+    // terminal itself would take it.
+    case 'h': return numbers.size() == 1 && first == 4 ? std::optional(keys::kScanInsert)
+                                                       : std::nullopt;
     default: return std::nullopt;  // focus events, keypad centre, others
   }
 }
@@ -213,6 +229,35 @@ EscapeParse ParseEscapeSequence(std::string_view bytes, bool utf8) {
     if (character.status == Utf8Read::Status::kValid) return Swallowed(1 + character.length);
   }
   return Swallowed(1);
+}
+
+std::optional<CursorPositionReport> FindCursorPositionReport(std::string_view bytes) {
+  for (std::size_t start = bytes.find(static_cast<char>(kEsc)); start != std::string_view::npos;
+       start = bytes.find(static_cast<char>(kEsc), start + 1)) {
+    std::size_t at = start + 1;
+    if (at >= bytes.size() || bytes[at] != '[') continue;
+    int numbers[2] = {0, 0};
+    int digits[2] = {0, 0};
+    int field = 0;
+    for (++at; at < bytes.size(); ++at) {
+      const char c = bytes[at];
+      if (c >= '0' && c <= '9' && digits[field] < 6) {
+        numbers[field] = numbers[field] * 10 + (c - '0');
+        ++digits[field];
+      } else if (c == ';' && field == 0) {
+        field = 1;
+      } else {
+        break;
+      }
+    }
+    if (at >= bytes.size() || bytes[at] != 'R' || field != 1 || digits[0] == 0 ||
+        digits[1] == 0) {
+      continue;
+    }
+    if (numbers[0] == 1 && numbers[1] >= 2 && numbers[1] <= 16) continue;  // modified F3
+    return CursorPositionReport{start, at + 1 - start, numbers[0], numbers[1]};
+  }
+  return std::nullopt;
 }
 
 }  // namespace netmeridian

@@ -37,4 +37,16 @@ struct EscapeParse {
 // more is to be measured.
 EscapeParse ParseEscapeSequence(std::string_view bytes, bool utf8);
 
+// A terminal's answer to "where is the cursor" (ESC [ 6 n): ESC [ row ;
+// column R, found `length` bytes long at `start`.
+struct CursorPositionReport {
+  std::size_t start = 0;
+  std::size_t length = 0;
+  int row = 0;
+  int column = 0;
+};
+// The first complete report in `bytes`. Row 1 with a column of 2 to 16 is
+// how xterm sends F3 with modifiers and is left to be a key.
+std::optional<CursorPositionReport> FindCursorPositionReport(std::string_view bytes);
+
 }  // namespace netmeridian

@@ -1,5 +1,7 @@
 #include "terminal/key_decoder.h"
 
+#include <utility>
+
 #include "terminal/cp437.h"
 #include "terminal/input_sequences.h"
 #include "terminal/utf8_reader.h"
@@ -14,10 +16,7 @@ bool IsFinalByte(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
 
 }  // namespace
 
-KeyDecoder::KeyDecoder(unsigned char eraseCharacter, bool utf8)
-    // An erase character other than 8 or 127 (or none, when disabled) leaves
-    // the usual Backspace key of today's terminals, 127.
-    : eraseCharacter_(eraseCharacter == 8 ? 8 : 127), utf8_(utf8) {}
+KeyDecoder::KeyDecoder(DeleteByte deleteByte, bool utf8) : deleteByte_(deleteByte), utf8_(utf8) {}
 
 void KeyDecoder::Feed(std::string_view bytes) {
   pending_.append(bytes);
@@ -43,9 +42,17 @@ void KeyDecoder::Clear() {
 
 void KeyDecoder::Decode(bool timedOut) {
   std::size_t position = 0;
+  // Telnet ends a line with CR LF or CR NUL; arriving in one read, the two
+  // bytes are one Enter, so that the second cannot answer the next prompt.
+  bool afterReturn = false;
   while (position < pending_.size()) {
     const std::string_view rest = std::string_view(pending_).substr(position);
     const auto byte = static_cast<unsigned char>(rest[0]);
+    const bool wasAfterReturn = std::exchange(afterReturn, false);
+    if (wasAfterReturn && (byte == '\n' || byte == 0)) {
+      ++position;
+      continue;
+    }
     if (skipping_) {
       // The tail of an over-long sequence: up to and with its final byte.
       if (IsParameterOrIntermediate(byte)) {
@@ -71,6 +78,7 @@ void KeyDecoder::Decode(bool timedOut) {
       position += character.length;
     } else {
       PushByte(byte);
+      afterReturn = byte == '\r';
       ++position;
     }
   }
@@ -94,13 +102,13 @@ void KeyDecoder::PushByte(unsigned char byte) {
   }
   // A lone code 0 would read as the start of an extended key.
   if (byte == 0) return;
-  char code = static_cast<char>(byte);
-  if (byte == eraseCharacter_) {
-    code = keys::kBackspace;
+  std::string key = keys::Ordinary(static_cast<char>(byte));
+  if (byte == 127 && deleteByte_ == DeleteByte::kDelete) {
+    key = keys::Extended(keys::kScanDelete);
   } else if (byte == 8 || byte == 127) {
-    code = keys::kDeleteCharacter;
+    key = keys::Ordinary(keys::kBackspace);
   }
-  events_.push_back(KeyEvent{KeyEvent::Kind::kKey, keys::Ordinary(code)});
+  events_.push_back(KeyEvent{KeyEvent::Kind::kKey, std::move(key)});
 }
 
 void KeyDecoder::PushTyped(char32_t codePoint) {

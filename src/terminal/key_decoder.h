@@ -15,12 +15,16 @@ namespace netmeridian {
 // feeds the bytes it read and says when the escape timeout has passed.
 class KeyDecoder {
  public:
-  // `eraseCharacter` is the terminal's VERASE (usually 127): that byte is
-  // the Backspace key (code 8) and the other of 8 and 127 gives 127. Any
-  // value but 8 counts as 127.
-  // `utf8`: multi-byte input is UTF-8 and is mapped to code page 437.
-  explicit KeyDecoder(unsigned char eraseCharacter = 127, bool utf8 = true);
+  // What byte 127 (DEL) stands for. Terminals send 8 or 127 for Backspace,
+  // whatever the pty's erase character says, so both are Backspace (code 8);
+  // the ANSI-BBS clients send 8 for Backspace and 127 for their Delete key.
+  enum class DeleteByte { kBackspace, kDelete };
 
+  // `utf8`: multi-byte input is UTF-8 and is mapped to code page 437.
+  explicit KeyDecoder(DeleteByte deleteByte = DeleteByte::kBackspace, bool utf8 = true);
+
+  // `bytes` is what one read gave: a CR followed by LF or NUL in it (how
+  // telnet sends Return) is one Enter.
   void Feed(std::string_view bytes);
   // No byte came for the escape timeout: a lone Escape becomes the Escape
   // key, an incomplete sequence is dropped.
@@ -38,7 +42,7 @@ class KeyDecoder {
   void PushByte(unsigned char byte);
   void PushTyped(char32_t codePoint);
 
-  unsigned char eraseCharacter_;
+  DeleteByte deleteByte_;
   bool utf8_;
   // Only bytes of a sequence or character still unfinished wait here;
   // everything complete is decoded at once.

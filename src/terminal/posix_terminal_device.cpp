@@ -61,12 +61,6 @@ std::optional<termios> PosixTerminalDevice::Settings() {
   return settings;
 }
 
-unsigned char PosixTerminalDevice::EraseCharacter() {
-  const std::optional<termios> settings = Settings();
-  if (!settings || settings->c_cc[VERASE] == _POSIX_VDISABLE) return 127;
-  return settings->c_cc[VERASE];
-}
-
 unsigned char PosixTerminalDevice::SuspendCharacter() {
   const std::optional<termios> settings = Settings();
   if (!settings) return 26;

@@ -22,7 +22,6 @@ class PosixTerminalDevice : public TerminalDevice {
   std::optional<std::string> TerminalName() override;
   bool LocaleIsUtf8() override;
   std::optional<TerminalSize> Size() override;
-  unsigned char EraseCharacter() override;
   unsigned char SuspendCharacter() override;
 
   void Open(std::string_view crashRestore) override;

@@ -1,8 +1,10 @@
 #include "terminal/terminal_console.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "shell/program_exit.h"
+#include "terminal/size_query.h"
 
 namespace netmeridian {
 
@@ -19,7 +21,10 @@ TerminalProfile CheckedProfile(TerminalDevice& device) {
   facts.inputIsTerminal = device.InputIsTerminal();
   facts.outputIsTerminal = device.OutputIsTerminal();
   facts.termName = device.TerminalName();
-  if (facts.inputIsTerminal && facts.outputIsTerminal) facts.size = device.Size();
+  // A pty with no size passes here: its terminal is asked once it is taken.
+  if (facts.inputIsTerminal && facts.outputIsTerminal) {
+    facts.size = device.Size().value_or(TerminalSize{});
+  }
   if (std::optional<std::string> problem = DescribeUnsuitableTerminal(facts)) {
     throw ProgramExit{kExitUsage, *problem, ExitReason::kUnsuitableTerminal};
   }
@@ -28,16 +33,18 @@ TerminalProfile CheckedProfile(TerminalDevice& device) {
 
 }  // namespace
 
-TerminalConsole::TerminalConsole(TerminalDevice& device)
+TerminalConsole::TerminalConsole(TerminalDevice& device, const KeyboardSettings& keyboard)
     : device_(device),
       renderer_(CheckedProfile(device)),
-      decoder_(device.EraseCharacter(), renderer_.Profile().utf8),
+      decoder_(keyboard.deleteByte, renderer_.Profile().utf8),
+      escapeTimeoutMilliseconds_(keyboard.escapeTimeoutMilliseconds),
       suspendCharacter_(device.SuspendCharacter()) {
   // A crash moves the cursor below the screen, so that whatever the dying
   // process prints does not land in the middle of it.
   device_.Open(renderer_.RestoreSequence(true));
   open_ = true;
   size_ = device_.Size();
+  if (!size_) AskTerminalForSize();
   if (size_) renderer_.SetTerminalSize(size_->columns, size_->rows);
   // Not Send: a throw here would skip the destructor's restore. A terminal
   // that has gone shows at the first frame.
@@ -48,6 +55,38 @@ TerminalConsole::TerminalConsole(TerminalDevice& device)
     tooSmall_ = true;
     device_.Write(renderer_.SizeNotice(size_ ? size_->columns : 0, size_ ? size_->rows : 0));
   }
+}
+
+void TerminalConsole::AskTerminalForSize() {
+  SizeAnswer answer = AskTerminalSize(device_);
+  // Window-size negotiation may have come late and given the pty a size
+  // meanwhile; that one can follow later changes.
+  const std::optional<TerminalSize> ptySize = device_.Size();
+  std::optional<ProgramExit> refusal;
+  if (answer.signals.hangUp || answer.inputEnded) {
+    refusal = ProgramExit{kExitHangUp, {}};
+  } else if (answer.signals.terminate) {
+    refusal = ProgramExit{kExitTerminated, {}};
+  } else if (ptySize) {
+    // Nothing to refuse: the pty's size is checked as any other.
+  } else if (!answer.size) {
+    TerminalFacts facts{true, true, device_.TerminalName(), std::nullopt};
+    refusal = ProgramExit{kExitUsage, DescribeUnsuitableTerminal(facts).value_or("")};
+  } else if (!IsLargeEnough(*answer.size)) {
+    refusal = ProgramExit{kExitUsage, DescribeTooSmallAnswer(*answer.size)};
+  }
+  if (refusal) {
+    // The destructor does not run for a constructor that throws.
+    open_ = false;
+    device_.Close();
+    throw *refusal;
+  }
+  // A Break waits for the first key wait; a suspend or resume meanwhile is
+  // not acted on, as nothing of the terminal has been changed yet.
+  if (answer.signals.interrupt) keys_.push_back(KeyEvent{KeyEvent::Kind::kBreak, {}});
+  if (!ptySize) answeredSize_ = answer.size;
+  size_ = ptySize ? ptySize : answer.size;
+  typedWhileAsking_ = std::move(answer.otherInput);
 }
 
 TerminalConsole::~TerminalConsole() { Finish(CursorAtEnd::kWhereTheScreenHasIt); }
@@ -117,7 +156,7 @@ void TerminalConsole::AwaitInput() {
   // No timeout unless an escape sequence is incomplete: the wait costs no
   // CPU however long the user takes.
   const bool partial = decoder_.HasPartialSequence();
-  const WaitResult result = device_.Wait(partial ? kEscapeTimeoutMilliseconds : -1);
+  const WaitResult result = device_.Wait(partial ? escapeTimeoutMilliseconds_ : -1);
   if (partial && result.timedOut) {
     decoder_.TimeoutExpired();
     CollectDecodedKeys();
@@ -151,6 +190,7 @@ void TerminalConsole::HandleSignals() {
 }
 
 void TerminalConsole::ReadInput() {
+  if (!typedWhileAsking_.empty()) Feed(std::exchange(typedWhileAsking_, {}));
   for (int reads = 0; reads < kReadsPerPoll; ++reads) {
     std::string bytes;
     switch (device_.Read(bytes)) {
@@ -184,7 +224,8 @@ void TerminalConsole::CollectDecodedKeys() {
 }
 
 void TerminalConsole::CheckSize(bool forceRedraw) {
-  const std::optional<TerminalSize> size = device_.Size();
+  const std::optional<TerminalSize> size =
+      answeredSize_ ? device_.Size().value_or(*answeredSize_) : device_.Size();
   const bool changed = size != size_;
   size_ = size;
   if (size) renderer_.SetTerminalSize(size->columns, size->rows);

@@ -2,10 +2,12 @@
 
 #include <deque>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "shell/console.h"
 #include "terminal/key_decoder.h"
+#include "terminal/keyboard_settings.h"
 #include "terminal/terminal_device.h"
 #include "terminal/terminal_renderer.h"
 
@@ -18,13 +20,10 @@ namespace netmeridian {
 // resize, suspend and resume.
 class TerminalConsole : public Console {
  public:
-  // The escape timeout: a lone Escape byte is the Escape key once no
-  // further byte came for this long.
-  static constexpr int kEscapeTimeoutMilliseconds = 25;
-
   // Checks the terminal before changing anything (ProgramExit with status
   // kExitUsage and a one-line message when it does not fit), then takes it.
-  explicit TerminalConsole(TerminalDevice& device);
+  // A pty that reports no size has its terminal asked for one.
+  explicit TerminalConsole(TerminalDevice& device, const KeyboardSettings& keyboard = {});
   // Finish(kWhereTheScreenHasIt) unless Finish has run.
   ~TerminalConsole() override;
 
@@ -49,6 +48,9 @@ class TerminalConsole : public Console {
   void SoundBeep() override;
 
  private:
+  // For a pty with no size: the terminal's answer, or ProgramExit with
+  // the terminal given back.
+  void AskTerminalForSize();
   void HandleSignals();
   void ReadInput();
   void Feed(std::string_view bytes);
@@ -65,7 +67,14 @@ class TerminalConsole : public Console {
   TerminalDevice& device_;
   TerminalRenderer renderer_;
   KeyDecoder decoder_;
+  // A lone Escape byte is the Escape key once no further byte came for this
+  // long.
+  int escapeTimeoutMilliseconds_;
   unsigned char suspendCharacter_;
+  // The size the terminal gave when asked; used while the pty reports none.
+  std::optional<TerminalSize> answeredSize_;
+  // Keys typed while the terminal was being asked, decoded at the first read.
+  std::string typedWhileAsking_;
   // Decoded keys not yet taken, in typing order; kept while the terminal
   // is too small to show the screen.
   std::deque<KeyEvent> keys_;

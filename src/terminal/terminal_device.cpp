@@ -32,4 +32,8 @@ std::optional<std::string> DescribeUnsuitableTerminal(const TerminalFacts& facts
   return std::nullopt;
 }
 
+std::string DescribeTooSmallAnswer(const TerminalSize& size) {
+  return kNeeded + "; the terminal answered that it is " + SizeText(size.columns, size.rows);
+}
+
 }  // namespace netmeridian

@@ -49,9 +49,8 @@ class TerminalDevice {
   virtual bool LocaleIsUtf8() = 0;
   // Empty when the size cannot be read or is not set (0x0).
   virtual std::optional<TerminalSize> Size() = 0;
-  // The terminal's VERASE character (what Backspace sends) and its VSUSP
-  // character (Ctrl+Z), 0 when suspending is switched off.
-  virtual unsigned char EraseCharacter() = 0;
+  // The terminal's VSUSP character (Ctrl+Z), 0 when suspending is switched
+  // off.
   virtual unsigned char SuspendCharacter() = 0;
 
   // Takes the terminal: remembers its settings, installs the signal
@@ -89,5 +88,9 @@ struct TerminalFacts {
 std::optional<std::string> DescribeUnsuitableTerminal(const TerminalFacts& facts);
 
 bool IsLargeEnough(const TerminalSize& size);
+
+// Why a terminal that was asked for its size and answered one below 80x25
+// cannot run the program: the pty gives no size that could change later.
+std::string DescribeTooSmallAnswer(const TerminalSize& size);
 
 }  // namespace netmeridian

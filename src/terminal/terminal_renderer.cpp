@@ -427,27 +427,35 @@ void TerminalRenderer::Invalidate() {
 
 std::string TerminalRenderer::SizeNotice(int columns, int rows) {
   Invalidate();
-  const std::string text = "Netmeridian needs an " + std::to_string(ScreenModel::kColumns) + "x" +
-                           std::to_string(ScreenModel::kRows) + " terminal; this one is " +
-                           std::to_string(columns) + "x" + std::to_string(rows) +
-                           ". Please enlarge it.";
+  const std::string paragraphs[] = {
+      "Netmeridian needs an " + std::to_string(ScreenModel::kColumns) + "x" +
+          std::to_string(ScreenModel::kRows) + " terminal; this one is " +
+          std::to_string(columns) + "x" + std::to_string(rows) + ". Please enlarge it.",
+      // Terminals that show a status line (the BBS clients, some emulators)
+      // often leave 80x24 of an 80x25 window.
+      "A terminal's status line may take a row: hide it, or choose an " +
+          std::to_string(ScreenModel::kColumns) + "x" + std::to_string(ScreenModel::kRows) +
+          " screen.",
+  };
   // Broken into lines at blanks to fit the narrow terminal, which with
   // auto-wrap off would cut it at the right edge.
   const std::size_t width = static_cast<std::size_t>(std::max(columns, 20));
   std::string out = Sgr("0") + std::string(kEscape) + "H" + std::string(kEscape) + "2J";
-  std::size_t start = 0;
   int line = 1;
-  while (start < text.size()) {
-    std::size_t end = std::min(text.size(), start + width);
-    if (end < text.size()) {
-      const std::size_t blank = text.rfind(' ', end);
-      if (blank != std::string::npos && blank > start) end = blank;
+  for (const std::string& text : paragraphs) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+      std::size_t end = std::min(text.size(), start + width);
+      if (end < text.size()) {
+        const std::size_t blank = text.rfind(' ', end);
+        if (blank != std::string::npos && blank > start) end = blank;
+      }
+      if (line > 1) out += std::string(kEscape) + std::to_string(line) + ";1H";
+      out += text.substr(start, end - start);
+      start = end;
+      while (start < text.size() && text[start] == ' ') ++start;
+      ++line;
     }
-    if (line > 1) out += std::string(kEscape) + std::to_string(line) + ";1H";
-    out += text.substr(start, end - start);
-    start = end;
-    while (start < text.size() && text[start] == ' ') ++start;
-    ++line;
   }
   return out;
 }

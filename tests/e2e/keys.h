@@ -9,8 +9,8 @@ namespace netmeridian::e2e::keys {
 inline constexpr std::string_view kEnter = "\r";
 inline constexpr std::string_view kTab = "\t";
 inline constexpr std::string_view kEscape = "\x1b";
-inline constexpr std::string_view kBackspace = "\x7f";  // with VERASE 127
-inline constexpr std::string_view kCtrlH = "\x08";      // Backspace where VERASE is ^H
+inline constexpr std::string_view kBackspace = "\x7f";  // xterm's Backspace
+inline constexpr std::string_view kCtrlH = "\x08";      // Backspace of others (BBS clients)
 inline constexpr std::string_view kCtrlC = "\x03";
 inline constexpr std::string_view kCtrlE = "\x05";
 inline constexpr std::string_view kUp = "\x1b[A";

@@ -161,14 +161,16 @@ TEST(MainMenuTest, LookupEndsStraightBackAtTheMenu) {
       milliseconds(200)));
 }
 
-// Backspace as the terminal sends it: its VERASE byte is Backspace (code
-// 8), the other of ^H and DEL is code 127, which a digit position refuses.
-// Seen in the lookup's three-cell field (row 7, columns 45 to 47): after
-// "12", Backspace blanks the cell under the cursor and moves left, so two
-// of them leave "1" with the cursor on the first cell, and a 9 typed then
-// overwrites the 1.
+// Backspace as terminals send it: ^H and DEL are both Backspace (code 8),
+// whatever the pty's VERASE, except under the ANSI-BBS terminal types, where
+// DEL is the Delete key. Seen in the lookup's three-cell field (row 7,
+// columns 45 to 47): after "12", Backspace blanks the cell under the cursor
+// and moves left, so two of them leave "1" with the cursor on the first
+// cell, and a 9 typed then overwrites the 1. Delete on the blank third cell
+// changes nothing, and the 9 lands there.
 struct EraseCase {
   const char* terminal;
+  const char* term;
   unsigned char verase;
   std::string_view key;
   const char* fieldAfterNine;
@@ -177,13 +179,18 @@ struct EraseCase {
 
 TEST(FieldEditingTest, BackspaceAsTheTerminalSendsItErasesInADigitField) {
   const EraseCase cases[] = {
-      {"xterm, DEL is erase", 127, keys::kBackspace, "9  ", 46},
-      {"^H is erase", 8, keys::kCtrlH, "9  ", 46},
-      {"^H is erase, DEL sent", 8, keys::kBackspace, "129", 47},
+      {"xterm, DEL is erase", "xterm-256color", 127, keys::kBackspace, "9  ", 46},
+      {"xterm, DEL is erase, ^H sent", "xterm-256color", 127, keys::kCtrlH, "9  ", 46},
+      {"^H is erase", "xterm-256color", 8, keys::kCtrlH, "9  ", 46},
+      {"^H is erase, DEL sent", "xterm-256color", 8, keys::kBackspace, "9  ", 46},
+      {"SyncTERM's Backspace", "syncterm", 127, keys::kCtrlH, "9  ", 46},
+      {"SyncTERM's Delete", "syncterm", 127, keys::kBackspace, "129", 47},
+      {"TERM=ansi, DEL", "ansi", 8, keys::kBackspace, "129", 47},
   };
   for (const EraseCase& eraseCase : cases) {
     SCOPED_TRACE(eraseCase.terminal);
     ProgramOptions options;
+    options.environment["TERM"] = eraseCase.term;
     const unsigned char verase = eraseCase.verase;
     options.adjustSettings = [verase](termios& settings) { settings.c_cc[VERASE] = verase; };
     ProgramSession session(options);

@@ -29,6 +29,7 @@ PtyOptions ProgramSession::Prepare(const std::filesystem::path& folder, ProgramO
   pty.workingDirectory = folder.string();
   pty.rows = options.rows;
   pty.columns = options.columns;
+  pty.ptyWithoutSize = options.ptyWithoutSize;
   pty.adjustSettings = std::move(options.adjustSettings);
   return pty;
 }

@@ -26,6 +26,7 @@ inline constexpr std::string_view kThankYou = "Thank You For Investigating Netme
 struct ProgramOptions {
   int rows = 25;
   int columns = 80;
+  bool ptyWithoutSize = false;  // as PtyOptions
   // On top of the defaults: TERM=xterm-256color, LC_ALL=C.UTF-8, the
   // printer as a file in the program's folder and NETMERIDIAN_LOG=off.
   std::map<std::string, std::optional<std::string>> environment;

@@ -112,8 +112,10 @@ std::ostream& operator<<(std::ostream& out, const ExitStatus& status) {
 PtySession::PtySession(PtyOptions options) {
   if (options.arguments.empty()) throw std::invalid_argument("PtySession needs a program");
   winsize size{};
-  size.ws_row = static_cast<unsigned short>(options.rows);
-  size.ws_col = static_cast<unsigned short>(options.columns);
+  if (!options.ptyWithoutSize) {
+    size.ws_row = static_cast<unsigned short>(options.rows);
+    size.ws_col = static_cast<unsigned short>(options.columns);
+  }
   if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) Fail("openpty");
   SetCloseOnExec(master_);
   SetCloseOnExec(slave_);

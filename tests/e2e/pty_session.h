@@ -43,6 +43,9 @@ struct PtyOptions {
   std::string workingDirectory;  // empty: the test's own
   int rows = 25;
   int columns = 80;
+  // The pty reports no size (0x0), as telnet without window-size
+  // negotiation leaves it; the terminal behind it is still rows x columns.
+  bool ptyWithoutSize = false;
   // Changes to the pty's settings before the program starts, such as a
   // different VERASE; the pty starts with the kernel's defaults (cooked
   // mode, echo, VERASE 127), as a fresh terminal window has them.

@@ -58,6 +58,16 @@ FakeTerminalDevice& FakeTerminalDevice::NothingFor(int milliseconds) {
   return *this;
 }
 
+FakeTerminalDevice& FakeTerminalDevice::NothingInTime() {
+  script_.push_back([](FakeTerminalDevice& device) {
+    if (device.waitTimeouts.back() < 0) {
+      throw std::logic_error("a wait without a timeout would sleep forever here");
+    }
+    return WaitResult{false, false, true};
+  });
+  return *this;
+}
+
 std::string FakeTerminalDevice::TakeWritten() {
   std::string recent = written.substr(taken_);
   taken_ = written.size();

@@ -23,7 +23,6 @@ class FakeTerminalDevice : public TerminalDevice {
   std::optional<std::string> term = std::string("xterm-256color");
   bool utf8 = true;
   std::optional<TerminalSize> size = TerminalSize{80, 25};
-  unsigned char erase = 127;
   unsigned char suspend = 26;
   bool writesFail = false;
 
@@ -40,6 +39,9 @@ class FakeTerminalDevice : public TerminalDevice {
   FakeTerminalDevice& Resize(int columns, int rows);
   FakeTerminalDevice& EndInput();
   FakeTerminalDevice& NothingFor(int milliseconds);  // a wait that times out
+  // A wait with a limit, whichever, that times out: for waits whose limit
+  // is what is left of a deadline.
+  FakeTerminalDevice& NothingInTime();
   std::size_t StepsLeft() const { return script_.size(); }
   // Bytes written since the last call.
   std::string TakeWritten();
@@ -49,7 +51,6 @@ class FakeTerminalDevice : public TerminalDevice {
   std::optional<std::string> TerminalName() override { return term; }
   bool LocaleIsUtf8() override { return utf8; }
   std::optional<TerminalSize> Size() override { return size; }
-  unsigned char EraseCharacter() override { return erase; }
   unsigned char SuspendCharacter() override { return suspend; }
 
   void Open(std::string_view restore) override;

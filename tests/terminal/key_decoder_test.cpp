@@ -23,16 +23,20 @@ Keys Drain(KeyDecoder& decoder) {
   return out;
 }
 
+using DeleteByte = KeyDecoder::DeleteByte;
+
 // All bytes in one Feed, with no timeout in between.
-Keys DecodeWhole(std::string_view bytes, unsigned char erase = 127, bool utf8 = true) {
-  KeyDecoder decoder(erase, utf8);
+Keys DecodeWhole(std::string_view bytes, DeleteByte deleteByte = DeleteByte::kBackspace,
+                 bool utf8 = true) {
+  KeyDecoder decoder(deleteByte, utf8);
   decoder.Feed(bytes);
   return Drain(decoder);
 }
 
 // One Feed per byte: how a slow link delivers a sequence.
-Keys DecodeByteByByte(std::string_view bytes, unsigned char erase = 127, bool utf8 = true) {
-  KeyDecoder decoder(erase, utf8);
+Keys DecodeByteByByte(std::string_view bytes, DeleteByte deleteByte = DeleteByte::kBackspace,
+                      bool utf8 = true) {
+  KeyDecoder decoder(deleteByte, utf8);
   for (char byte : bytes) decoder.Feed(std::string_view(&byte, 1));
   return Drain(decoder);
 }
@@ -42,12 +46,12 @@ struct DecodeCase {
   Keys expected;
 };
 
-void ExpectDecodes(const std::vector<DecodeCase>& cases, unsigned char erase = 127,
-                   bool utf8 = true) {
+void ExpectDecodes(const std::vector<DecodeCase>& cases,
+                   DeleteByte deleteByte = DeleteByte::kBackspace, bool utf8 = true) {
   for (const DecodeCase& test : cases) {
     SCOPED_TRACE(::testing::PrintToString(std::string(test.bytes)));
-    EXPECT_EQ(DecodeWhole(test.bytes, erase, utf8), test.expected);
-    EXPECT_EQ(DecodeByteByByte(test.bytes, erase, utf8), test.expected);
+    EXPECT_EQ(DecodeWhole(test.bytes, deleteByte, utf8), test.expected);
+    EXPECT_EQ(DecodeByteByByte(test.bytes, deleteByte, utf8), test.expected);
   }
 }
 
@@ -124,22 +128,70 @@ TEST(KeyDecoder, OrdinaryAndControlKeys) {
   EXPECT_EQ(DecodeWhole(std::string("\0x", 2)), Keys{"x"});
 }
 
-TEST(KeyDecoder, EraseCharacterIsBackspace) {
-  struct EraseCase {
-    unsigned char erase;
-    Keys fromDel;  // what byte 127 gives
-    Keys fromBs;   // what byte 8 gives
-  };
-  const std::vector<EraseCase> cases = {
-      {127, {Ord(8)}, {Ord(127)}},
-      {8, {Ord(127)}, {Ord(8)}},
-      {0, {Ord(8)}, {Ord(127)}},  // VERASE disabled: today's usual 127
-  };
-  for (const EraseCase& test : cases) {
-    SCOPED_TRACE(static_cast<int>(test.erase));
-    EXPECT_EQ(DecodeWhole("\x7f", test.erase), test.fromDel);
-    EXPECT_EQ(DecodeWhole("\x08", test.erase), test.fromBs);
+TEST(KeyDecoder, BackspaceIsEitherByteAndDelIsDeleteForAnsiBbsClients) {
+  // Terminals send 8 or 127 for Backspace, whatever the pty's erase
+  // character says; both are Backspace. The ANSI-BBS clients send 8 for
+  // Backspace and 127 for Delete.
+  ExpectDecodes({
+      {"\x08", {Ord(8)}},
+      {"\x7f", {Ord(8)}},
+      {"a\x7f\x08" "b", {"a", Ord(8), Ord(8), "b"}},
+      {"\x1b\x7f", {Ord(8)}},  // Alt dropped
+  });
+  ExpectDecodes({
+      {"\x08", {Ord(8)}},
+      {"\x7f", {Ext(kDel)}},
+      {"a\x7f\x08" "b", {"a", Ext(kDel), Ord(8), "b"}},
+      {"\x1b\x7f", {Ext(kDel)}},
+      {"\x1b[3~", {Ext(kDel)}},
+  }, DeleteByte::kDelete);
+}
+
+TEST(KeyDecoder, BbsClientAndStKeysWithoutKeypadMode) {
+  ExpectDecodes({
+      // SyncTERM and the other ANSI-BBS clients.
+      {"\x1b[H", {Ext(kHome)}},     {"\x1b[K", {Ext(kEnd)}},
+      {"\x1b[V", {Ext(kPgUp)}},     {"\x1b[U", {Ext(kPgDn)}},
+      {"\x1b[@", {Ext(kIns)}},
+      // st while the keypad is not in transmit mode.
+      {"\x1b[P", {Ext(kDel)}},      {"\x1b[4h", {Ext(kIns)}},
+      // Neighbours that stay what they were: modified F1, rxvt's
+      // Ctrl+Shift+Delete, F2 to F4 as CSI finals.
+      {"\x1b[1;2P", {Ext(F(1))}},   {"\x1b[3@", {Ext(kDel)}},
+      {"\x1b[Q", {Ext(F(2))}},      {"\x1b[S", {Ext(F(4))}},
+      // Among other keys, as a client sends them while editing a field.
+      {"1\x1b[K2\x1b[@3\x1b[P", {"1", Ext(kEnd), "2", Ext(kIns), "3", Ext(kDel)}},
+  });
+  // The same final bytes with other parameters are the terminal's own
+  // business (mode changes, erase-line echoes), no keys.
+  for (const std::string sequence : {"\x1b[2K", "\x1b[1;5K", "\x1b[2V", "\x1b[3U",
+                                      "\x1b[2h", "\x1b[?4h", "\x1b[4;5h", "\x1b[4l"}) {
+    SCOPED_TRACE(::testing::PrintToString(sequence));
+    EXPECT_EQ(DecodeWhole("a" + sequence + "b"), (Keys{"a", "b"}));
+    EXPECT_EQ(DecodeByteByByte("a" + sequence + "b"), (Keys{"a", "b"}));
   }
+}
+
+TEST(KeyDecoder, TelnetLineEndInOneReadIsOneEnter) {
+  const std::vector<DecodeCase> cases = {
+      {"\r\n", {Ord(13)}},
+      {"12\r\n", {"1", "2", Ord(13)}},
+      {"\r\n\r\n", {Ord(13), Ord(13)}},
+      {"\r\r\n", {Ord(13), Ord(13)}},
+      {"\r\n\n", {Ord(13), Ord(10)}},  // only the byte right after the CR
+      {"\n\r", {Ord(10), Ord(13)}},
+      {"\r\x1b[A\n", {Ord(13), Ext(kUp), Ord(10)}},
+  };
+  for (const DecodeCase& test : cases) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(test.bytes)));
+    EXPECT_EQ(DecodeWhole(test.bytes), test.expected);
+  }
+  EXPECT_EQ(DecodeWhole(std::string("\r\0", 2)), Keys{Ord(13)});
+  EXPECT_EQ(DecodeWhole(std::string("x\r\0y\r\0", 6)), (Keys{"x", Ord(13), "y", Ord(13)}));
+  // Split over two reads, LF is the key it is (Ctrl+J) and NUL is dropped
+  // as always.
+  EXPECT_EQ(DecodeByteByByte("\r\n"), (Keys{Ord(13), Ord(10)}));
+  EXPECT_EQ(DecodeByteByByte(std::string("\r\0", 2)), Keys{Ord(13)});
 }
 
 TEST(KeyDecoder, NonKeySequencesAreSwallowedWhole) {
@@ -188,7 +240,7 @@ TEST(KeyDecoder, AltKeysGiveThePcAltCodesAndTypeNothing) {
       {"\x1b\r", {Ord(13)}},  {"\x1b\x03", {kBreak}}, {"\x1b\x7f", {Ord(8)}},
   });
   // 8-bit input: Alt with a high byte is swallowed the same way.
-  EXPECT_EQ(DecodeWhole("\x1b\xe9k", 127, false), Keys{"k"});
+  EXPECT_EQ(DecodeWhole("\x1b\xe9k", DeleteByte::kBackspace, false), Keys{"k"});
 }
 
 TEST(KeyDecoder, EscapeAloneNeedsTheTimeout) {
@@ -281,7 +333,7 @@ TEST(KeyDecoder, EightBitInputIsCodePage437Unchanged) {
       {"\x82", {Ord('\x82')}},
       {"\xc3\xa9", {Ord('\xc3'), Ord('\xa9')}},
       {"\xff\x80" "a", {Ord('\xff'), Ord('\x80'), "a"}},
-  }, 127, false);
+  }, DeleteByte::kBackspace, false);
 }
 
 TEST(KeyDecoder, ClearDropsWaitingKeysAndPartialSequence) {
@@ -306,8 +358,8 @@ TEST(KeyDecoder, RandomInputDecodesAlikeWhateverTheSplit) {
     for (int i = 0; i < length; ++i) bytes += alphabet[random() % alphabet.size()];
     for (bool utf8 : {true, false}) {
       SCOPED_TRACE(::testing::PrintToString(bytes));
-      const Keys whole = DecodeWhole(bytes, 127, utf8);
-      KeyDecoder decoder(127, utf8);
+      const Keys whole = DecodeWhole(bytes, DeleteByte::kBackspace, utf8);
+      KeyDecoder decoder(DeleteByte::kBackspace, utf8);
       for (std::size_t at = 0; at < bytes.size();) {
         const std::size_t piece = 1 + random() % 7;
         decoder.Feed(std::string_view(bytes).substr(at, piece));

@@ -77,7 +77,6 @@ TEST(PosixTerminalDeviceTest, FactsOfAPseudoTerminal) {
   EXPECT_TRUE(device.InputIsTerminal());
   EXPECT_TRUE(device.OutputIsTerminal());
   EXPECT_EQ(device.Size(), (TerminalSize{80, 25}));
-  EXPECT_EQ(device.EraseCharacter(), terminal.Settings().c_cc[VERASE]);
   EXPECT_EQ(device.SuspendCharacter(), 26);
 
   const int notTerminal = ::open("/dev/null", O_RDWR);

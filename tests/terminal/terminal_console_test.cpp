@@ -7,6 +7,7 @@
 
 #include "shell/program_exit.h"
 #include "terminal/fake_terminal_device.h"
+#include "terminal/size_query.h"
 #include "terminal/vt_screen.h"
 
 namespace netmeridian {
@@ -62,7 +63,6 @@ TEST(TerminalConsoleTest, UnsuitableTerminalIsRefusedUntouched) {
       {"no TERM", [](FakeTerminalDevice& d) { d.term.reset(); }, "TERM is not set"},
       {"empty TERM", [](FakeTerminalDevice& d) { d.term = ""; }, "TERM is not set"},
       {"dumb", [](FakeTerminalDevice& d) { d.term = "dumb"; }, "TERM=dumb"},
-      {"no size", [](FakeTerminalDevice& d) { d.size.reset(); }, "size of this terminal"},
   };
   for (const Case& c : cases) {
     FakeTerminalDevice device;
@@ -97,21 +97,31 @@ TEST(TerminalConsoleTest, KeysInTypingOrderAndTheScreenShownAtTheWait) {
   for (int timeout : device.waitTimeouts) EXPECT_EQ(timeout, -1);
 }
 
-TEST(TerminalConsoleTest, LoneEscapeAfterTheEscapeTimeout) {
-  FakeTerminalDevice device;
-  device.Type("\x1b").NothingFor(TerminalConsole::kEscapeTimeoutMilliseconds);
-  TerminalConsole console(device);
-  EXPECT_EQ(console.NextKey(), std::string(1, keys::kEscape));
-  EXPECT_EQ(device.waitTimeouts, (std::vector<int>{-1, TerminalConsole::kEscapeTimeoutMilliseconds}));
+TEST(TerminalConsoleTest, LoneEscapeAfterTheEscapeTimeoutOfTheSettings) {
+  for (const int timeout : {kLocalEscapeTimeoutMilliseconds, kRemoteEscapeTimeoutMilliseconds, 0}) {
+    SCOPED_TRACE(timeout);
+    FakeTerminalDevice device;
+    device.Type("\x1b").NothingFor(timeout).Type("\x1b").Type("[B");
+    TerminalConsole console(device, KeyboardSettings{.escapeTimeoutMilliseconds = timeout});
+    EXPECT_EQ(console.NextKey(), std::string(1, keys::kEscape));
+    // The rest of a sequence within the timeout completes it.
+    EXPECT_EQ(console.NextKey(), keys::Extended(keys::kScanDown));
+    EXPECT_EQ(device.waitTimeouts, (std::vector<int>{-1, timeout, -1, timeout}));
+  }
 }
 
-TEST(TerminalConsoleTest, BackspaceFollowsTheTerminalsEraseCharacter) {
+TEST(TerminalConsoleTest, ByteDelFollowsTheKeyboardSettings) {
   FakeTerminalDevice device;
-  device.erase = 8;
   device.Type("\x08\x7f");
   TerminalConsole console(device);
   EXPECT_EQ(console.NextKey(), std::string(1, keys::kBackspace));
-  EXPECT_EQ(console.NextKey(), std::string(1, keys::kDeleteCharacter));
+  EXPECT_EQ(console.NextKey(), std::string(1, keys::kBackspace));
+
+  FakeTerminalDevice bbs;
+  bbs.Type("\x08\x7f");
+  TerminalConsole bbsConsole(bbs, KeyboardSettings{.deleteByte = KeyDecoder::DeleteByte::kDelete});
+  EXPECT_EQ(bbsConsole.NextKey(), std::string(1, keys::kBackspace));
+  EXPECT_EQ(bbsConsole.NextKey(), keys::Extended(keys::kScanDelete));
 }
 
 TEST(TerminalConsoleTest, EndsOfTheProgramFromTheTerminal) {
@@ -341,6 +351,83 @@ TEST(TerminalConsoleTest, TakesTheTerminalWithAutoWrapOffAndACrashRestore) {
   EXPECT_TRUE(EndsWith(device.crashRestore, kRestoreTail));
   console.Beep();
   EXPECT_EQ(device.TakeWritten(), "\x1b[?7l\a");
+}
+
+// A pty without a size (telnet without window-size negotiation): the
+// terminal behind it is asked before the first screen.
+TEST(TerminalConsoleTest, PtyWithoutSizeAsksTheTerminal) {
+  FakeTerminalDevice device;
+  device.size.reset();
+  // The answer comes in two reads, with keys typed around it.
+  device.Type("a\x1b[25;").Type("80Rb").Raise({.resize = true}).Type("c");
+  TerminalConsole console(device);
+  EXPECT_EQ(device.calls, (std::vector<std::string>{"open"}));
+  EXPECT_EQ(device.waitTimeouts.front(), kSizeAnswerTimeoutMilliseconds);
+  const std::string written = device.TakeWritten();
+  // The question comes first, before anything else is written.
+  EXPECT_EQ(written.rfind(kSizeQuestion, 0), 0u) << ::testing::PrintToString(written);
+  DrawSample(console);
+  EXPECT_EQ(console.NextKey(), "a");
+  EXPECT_EQ(console.NextKey(), "b");
+  EXPECT_EQ(ShownRow(device, 3).substr(9, 20), "Enter your selection");
+  // A resize signal while the pty still has no size keeps the answer: no
+  // size notice.
+  EXPECT_EQ(console.NextKey(), "c");
+  EXPECT_EQ(device.TakeWritten().find("Netmeridian needs"), std::string::npos);
+}
+
+TEST(TerminalConsoleTest, ASizeThePtyGetsWhileAskingWinsOverTheAnswer) {
+  // Window-size negotiation that comes late: the pty's size, which later
+  // resizes follow, is the one shown, here too small for the screen.
+  FakeTerminalDevice device;
+  device.size.reset();
+  device.Resize(70, 20).Type("\x1b[25;80R");
+  TerminalConsole console(device);
+  EXPECT_NE(device.TakeWritten().find("this one is 70x20"), std::string::npos);
+}
+
+TEST(TerminalConsoleTest, PtyWithoutSizeIsRefusedWithoutAFittingAnswer) {
+  struct Case {
+    const char* name;
+    std::function<void(FakeTerminalDevice&)> script;
+    int status;
+    const char* messagePart;
+  };
+  const Case cases[] = {
+      {"no answer", [](FakeTerminalDevice& d) { d.NothingFor(kSizeAnswerTimeoutMilliseconds); },
+       kExitUsage, "the size of this terminal cannot be read"},
+      {"keys but no answer",
+       [](FakeTerminalDevice& d) { d.Type("x\x1b[1;5R").NothingInTime(); },
+       kExitUsage, "the size of this terminal cannot be read"},
+      {"a status line takes a row", [](FakeTerminalDevice& d) { d.Type("\x1b[24;80R"); },
+       kExitUsage, "the terminal answered that it is 80x24"},
+      {"SIGTERM meanwhile", [](FakeTerminalDevice& d) { d.Raise({.terminate = true}); },
+       kExitTerminated, ""},
+      {"end of input", [](FakeTerminalDevice& d) { d.EndInput(); }, kExitHangUp, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeTerminalDevice device;
+    device.size.reset();
+    c.script(device);
+    const auto end = EndOf([&] { TerminalConsole console(device); });
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->status, c.status);
+    EXPECT_NE(end->message.find(c.messagePart), std::string::npos) << end->message;
+    // Given back as found: only the question was written.
+    EXPECT_EQ(device.calls, (std::vector<std::string>{"open", "close"}));
+    EXPECT_EQ(device.written, kSizeQuestion);
+  }
+}
+
+TEST(TerminalConsoleTest, BreakWhileAskingForTheSizeEndsAtTheFirstKeyWait) {
+  FakeTerminalDevice device;
+  device.size.reset();
+  device.Raise({.interrupt = true}).Type("\x1b[30;100R");
+  TerminalConsole console(device);
+  const auto end = EndOf([&] { console.NextKey(); });
+  ASSERT_TRUE(end.has_value());
+  EXPECT_EQ(end->status, kExitBreak);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "shell/memory_console.h"
 #include "terminal/cp437.h"
@@ -337,14 +338,19 @@ TEST(TerminalRendererTest, SizeNoticeFitsANarrowTerminal) {
   terminal.Feed(renderer.StartSequence());
   terminal.Feed(renderer.SizeNotice(40, 10));
   EXPECT_TRUE(terminal.Errors().empty());
-  std::string shown;
+  std::vector<std::string> shown;
   for (int row = 1; row <= 10; ++row) {
     std::string line;
     for (int column = 1; column <= 40; ++column) line += terminal.At(row, column).glyph;
     line.erase(line.find_last_not_of(' ') + 1);
-    if (!line.empty()) shown += (shown.empty() ? "" : " ") + line;
+    shown.push_back(line);
   }
-  EXPECT_EQ(shown, "Netmeridian needs an 80x25 terminal; this one is 40x10. Please enlarge it.");
+  // The hint about status lines starts a line of its own.
+  const std::vector<std::string> expected = {
+      "Netmeridian needs an 80x25 terminal;", "this one is 40x10. Please enlarge it.",
+      "A terminal's status line may take a row:", "hide it, or choose an 80x25 screen.",
+      "", "", "", "", "", ""};
+  EXPECT_EQ(shown, expected);
 }
 
 TEST(TerminalRendererTest, LinuxConsoleBrightAndNormalAlternate) {

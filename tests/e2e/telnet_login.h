@@ -1,0 +1,42 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+
+namespace netmeridian::e2e {
+
+// The telnet daemon and client this harness uses: Debian's inetutils ones.
+inline constexpr char kTelnetDaemon[] = "/usr/sbin/telnetd";
+inline constexpr char kTelnetClient[] = "/usr/bin/telnet";
+
+// A telnet login on 127.0.0.1 for one caller, as inetd runs one: a listening
+// socket on a port of its own, and for the connection that comes telnetd
+// with the socket as its standard input, output and error, started in
+// `folder`. The login program replaces login(1):
+//   telnetd -h -E "<loginCommand>"
+// where telnetd puts the caller's host for %h. No system service is
+// touched.
+class TelnetLogin {
+ public:
+  // Why telnet cannot be tried here (a program missing), or empty.
+  static std::string WhyNotAvailable();
+
+  TelnetLogin(const std::filesystem::path& folder, const std::string& loginCommand);
+  // Stops the listener or the daemon, whichever runs.
+  ~TelnetLogin();
+  TelnetLogin(const TelnetLogin&) = delete;
+  TelnetLogin& operator=(const TelnetLogin&) = delete;
+
+  // Empty when listening; otherwise why not (no socket, cannot bind).
+  const std::string& Problem() const { return problem_; }
+  int Port() const { return port_; }
+
+ private:
+  std::string problem_;
+  int port_ = 0;
+  pid_t pid_ = -1;
+};
+
+}  // namespace netmeridian::e2e
