@@ -12,6 +12,7 @@
 #include "e2e/dialogues.h"
 #include "e2e/program_session.h"
 #include "e2e/telnet_login.h"
+#include "support/temp_folder.h"
 
 namespace netmeridian::e2e {
 namespace {
@@ -97,7 +98,7 @@ class TelnetTest : public ::testing::Test {
   int Port() const { return login_->Port(); }
 
  private:
-  ScratchFolder folder_;
+  test_support::TempFolder folder_;
   std::unique_ptr<TelnetLogin> login_;
 };
 
