@@ -42,13 +42,14 @@ TEST(PrinterDestinationTest, TheValueSaysWhichKindOfPrinterItNames) {
 // should: appended to a file, through a command, typeset in a PDF.
 TEST(PrinterDestinationTest, OpenPrinterPortPrintsToEachKind) {
   PrinterWait printerWait;
+  PrinterTerminal printerTerminal;
   TempFolder folder;
   const std::string file = folder.Write("printer.txt", "earlier\r\n");
   const std::string piped = (folder.Path() / "piped.txt").string();
   const std::string pdf = (folder.Path() / "printout.pdf").string();
   for (const std::string& destination : {file, "|cat > '" + piped + "'", pdf}) {
     SCOPED_TRACE(destination);
-    std::unique_ptr<ClosablePrinterPort> port = OpenPrinterPort(destination, printerWait);
+    std::unique_ptr<ClosablePrinterPort> port = OpenPrinterPort(destination, printerWait, printerTerminal);
     port->Send("Thank you for selecting Netmeridian!\r\n\f\r\n");
     port->Close();
     port->Close();  // a second Close does nothing
