@@ -44,6 +44,7 @@ PtyOptions ProgramSession::Prepare(const std::filesystem::path& folder, ProgramO
   pty.rows = options.rows;
   pty.columns = options.columns;
   pty.adjustSettings = std::move(options.adjustSettings);
+  pty.terminalPrinter = options.terminalPrinter;
   return pty;
 }
 
