@@ -27,9 +27,10 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// sz's end of a session: "OO" (over and out), after which the program
-// writes to its terminal again, starting with an escape sequence.
-constexpr std::string_view kOverAndOut = "OO\x1b";
+// What the program writes first when it has the terminal back after sz:
+// auto-wrap off. A printout holds no escape byte, so this cannot be part of
+// the transfer.
+constexpr std::string_view kProgramAgain = "\x1b[?7l";
 
 int MillisecondsLeft(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
@@ -97,6 +98,13 @@ void WriteSome(int descriptor, std::string& pending) {
   if (written > 0) pending.erase(0, static_cast<std::size_t>(written));
 }
 
+// The same for the socket to rz, which may have ended: EPIPE, not SIGPIPE.
+void SendSome(int socket, std::string& pending) {
+  if (pending.empty()) return;
+  const ssize_t sent = ::send(socket, pending.data(), pending.size(), MSG_NOSIGNAL);
+  if (sent > 0) pending.erase(0, static_cast<std::size_t>(sent));
+}
+
 // Appends what `descriptor` has now; false at its end.
 bool ReadSome(int descriptor, std::string& into) {
   char buffer[8192];
@@ -151,29 +159,46 @@ bool ProgramInPath(std::string_view program) {
   const Clock::time_point end = Clock::now() + deadline;
   session.LendMaster([&](int master) {
     bool rzEnded = false;
+    std::size_t programAgain = std::string::npos;
     while (!rzEnded && MillisecondsLeft(end) > 0) {
       pollfd watched[3] = {
           {master, static_cast<short>(POLLIN | (toProgram.empty() ? 0 : POLLOUT)), 0},
           {line, static_cast<short>(POLLIN | (toRz.empty() ? 0 : POLLOUT)), 0},
           {rz.PidDescriptor(), POLLIN, 0}};
       if (::poll(watched, 3, MillisecondsLeft(end)) <= 0) continue;
-      if ((watched[0].revents & POLLIN) != 0) {
+      if ((watched[0].revents & POLLIN) != 0 && programAgain == std::string::npos) {
         const std::size_t before = fromProgram.size();
         ReadSome(master, fromProgram);
-        toRz.append(fromProgram, before);
+        programAgain = fromProgram.find(kProgramAgain, before > 8 ? before - 8 : 0);
+        if (programAgain == std::string::npos) {
+          toRz.append(fromProgram, before);
+        } else {
+          // sz has ended. lrzsz's sz over a pty now and then ends its
+          // session without the "OO" that rz waits for after its ZFIN
+          // (seen with sz and rz alone as well): rz gets it here, so that
+          // it ends at once instead of after its timeouts.
+          if (programAgain > before) toRz.append(fromProgram, before, programAgain - before);
+          toRz += "OO";
+        }
       }
       if ((watched[1].revents & POLLIN) != 0) ReadSome(line, toProgram);
-      WriteSome(line, toRz);
-      WriteSome(master, toProgram);
+      SendSome(line, toRz);
+      // Once sz has ended, what rz still says would be typed into the
+      // program (or the shell after it): it is not passed on.
+      if (programAgain == std::string::npos) {
+        WriteSome(master, toProgram);
+      } else {
+        toProgram.clear();
+      }
       rzEnded = watched[2].revents != 0;
     }
-    // rz's last words go to the program before the line is given back.
-    while (ReadSome(line, toProgram) && !toProgram.empty()) WriteSome(master, toProgram);
-    WriteSome(master, toProgram);
+    if (programAgain == std::string::npos) {
+      // rz's last words go to sz before the line is given back.
+      while (ReadSome(line, toProgram) && !toProgram.empty()) WriteSome(master, toProgram);
+      WriteSome(master, toProgram);
+    }
     status = rz.Reap(rzEnded);
-    // What the program wrote once sz had ended was not for rz.
-    const std::size_t over = fromProgram.rfind(kOverAndOut);
-    return over == std::string::npos ? std::string() : fromProgram.substr(over + 2);
+    return programAgain == std::string::npos ? std::string() : fromProgram.substr(programAgain);
   });
   ::close(line);
   if (!status) return ::testing::AssertionFailure() << "rz still ran at the deadline";
