@@ -56,10 +56,10 @@ struct PrinterTerminal {
     int input = -1;
     int output = -1;
   };
-  // Gives the terminal to another program for the time `use` runs: the
-  // terminal's own settings, nothing read from it by us meanwhile. Then
-  // takes it back; the screen is drawn again in full. Returns false without
-  // running `use` when the terminal has gone.
+  // Gives the terminal to another program for the time `use` runs, in raw
+  // mode, nothing read from it by us meanwhile. Then takes it back; the
+  // screen is drawn again in full. Returns false without running `use`
+  // when the terminal has gone.
   std::function<bool(const std::function<void(Lent)>& use)> lend;
 
   // Run by the console before each write of its own.

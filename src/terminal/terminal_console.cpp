@@ -91,12 +91,13 @@ bool TerminalConsole::HandOver(const std::function<void()>& use) {
   if (!open_ || gone_) return false;
   RunBeforeOutput();
   // Whatever the other program shows lands below the screen, which is
-  // drawn again afterwards.
+  // drawn again afterwards. The terminal stays in raw mode: no byte from
+  // the far end is echoed or raises a signal before the other program has
+  // set the modes it needs, nor after it has put back the ones it found.
   if (!device_.Write(renderer_.RestoreSequence(true))) {
     gone_ = true;
     return false;
   }
-  device_.LeaveRawMode();
   try {
     use();
   } catch (...) {
@@ -111,6 +112,8 @@ void TerminalConsole::TakeBack() {
   device_.EnterRawMode();
   if (!device_.Write(renderer_.StartSequence())) gone_ = true;
   renderer_.Invalidate();
+  // What the far end sent meanwhile (the tail of a file transfer) is no key.
+  DiscardPendingKeys();
 }
 
 void TerminalConsole::Present() {

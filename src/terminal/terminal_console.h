@@ -51,10 +51,11 @@ class TerminalConsole : public Console {
   // terminal that has gone ends the program (ProgramExit, kExitHangUp).
   void SendUnseen(std::string_view bytes);
   // Lends the terminal to another program for the time `use` runs (a file
-  // transfer): the cursor below the screen, the terminal's settings as
-  // found; nothing is read from it meanwhile. Then takes it back; the next
-  // frame draws the whole screen again. False, without running `use`, when
-  // the terminal has gone or is closed.
+  // transfer): the cursor below the screen, shown, with auto-wrap on, the
+  // terminal still in raw mode (the program sets its own modes); nothing
+  // is read from it meanwhile. Then takes it back: raw mode again, what
+  // came in meanwhile dropped, and the next frame draws the whole screen.
+  // False, without running `use`, when the terminal has gone or is closed.
   bool HandOver(const std::function<void()>& use);
 
  protected:

@@ -68,12 +68,13 @@ TEST(TerminalConsoleLendingTest, LentTerminalIsAsFoundAndTheScreenIsDrawnAgainAf
     writtenOnLending = device.TakeWritten();
     device.written += "[another program's screen]";
   }));
-  EXPECT_EQ(callsWhileLent, (std::vector<std::string>{"cooked"}));
-  // Cursor below the screen, visible, auto-wrap on: as the program found it.
+  // Still raw: no byte from the far end is echoed or raises a signal.
+  EXPECT_EQ(callsWhileLent, (std::vector<std::string>{}));
+  // Cursor below the screen, visible, auto-wrap on.
   EXPECT_NE(writtenOnLending.find("\x1b[25;1H\r\n"), std::string::npos) << writtenOnLending;
   EXPECT_NE(writtenOnLending.find("\x1b[?25h"), std::string::npos);
   EXPECT_NE(writtenOnLending.find("\x1b[?7h"), std::string::npos);
-  EXPECT_EQ(device.calls, (std::vector<std::string>{"cooked", "raw"}));
+  EXPECT_EQ(device.calls, (std::vector<std::string>{"raw"}));
 
   device.TakeWritten();
   console.Present();
