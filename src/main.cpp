@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 

@@ -102,7 +102,8 @@ class PtySession {
   pid_t Pid() const { return pid_; }
   // Every byte the program wrote to the terminal so far.
   std::size_t BytesWritten() const { return bytesWritten_; }
-  // Everything it wrote, for tests of the byte stream itself.
+  // Everything it wrote, for tests of the byte stream itself (but what a
+  // LendMaster user took).
   const std::string& Output() const { return output_; }
   // What reached the terminal's printer (PtyOptions::terminalPrinter).
   const TransparentPrintFilter& TerminalPrinter() const { return printerFilter_; }
