@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "log/run_log.h"
 #include "printer/printer_destination.h"
+#include "printer/printer_terminal.h"
 #include "printer/printer_wait.h"
 #include "shell/command_line.h"
 #include "shell/main_menu.h"
@@ -19,9 +21,47 @@
 #include "terminal/posix_terminal_device.h"
 #include "terminal/signals.h"
 #include "terminal/terminal_console.h"
+#include "terminal/terminal_printer_capabilities.h"
 
 namespace netmeridian {
 namespace {
+
+// What terminfo says about the printer of the terminal named by TERM.
+TerminalPrinterEntry TerminalPrinterEntryFromTerminfo() {
+  const char* term = std::getenv("TERM");
+  TerminalPrinterEntry entry;
+  entry.termName = term != nullptr ? term : "";
+  const TerminalPrinterCapabilities capabilities = ReadTerminalPrinterCapabilities(entry.termName);
+  entry.found = capabilities.entryFound;
+  entry.printerOn = capabilities.printerOn;
+  entry.printerOff = capabilities.printerOff;
+  entry.xtermLike = capabilities.xtermLike;
+  return entry;
+}
+
+// The terminal's services for the printers that reach the caller through
+// it, once the console exists; taken away again before the console goes.
+struct PrinterTerminalAttachment {
+  PrinterTerminalAttachment(PrinterTerminal& terminal, TerminalConsole& console,
+                            const PosixTerminalDevice& device)
+      : terminal(terminal), console(console) {
+    terminal.sendUnseen = [&console](std::string_view bytes) { console.SendUnseen(bytes); };
+    const PrinterTerminal::Lent lent{device.InputDescriptor(), device.OutputDescriptor()};
+    terminal.lend = [&console, lent](const std::function<void(PrinterTerminal::Lent)>& use) {
+      return console.HandOver([&] { use(lent); });
+    };
+    console.beforeOutput = [&terminal] {
+      if (terminal.beforeScreenOutput) terminal.beforeScreenOutput();
+    };
+  }
+  ~PrinterTerminalAttachment() {
+    console.beforeOutput = nullptr;
+    terminal.sendUnseen = nullptr;
+    terminal.lend = nullptr;
+  }
+  PrinterTerminal& terminal;
+  TerminalConsole& console;
+};
 
 // Runs the program on the terminal and gives the way it ended. The printer
 // comes first, so that a printer that cannot be opened is reported before
@@ -30,10 +70,12 @@ namespace {
 // operator's log tells of the run.
 ProgramExit RunOnTerminal(RunLog& runLog) {
   PrinterWait printerWait;
+  PrinterTerminal printerTerminal;
+  printerTerminal.readEntry = TerminalPrinterEntryFromTerminfo;
   const std::string printerDestination = PrinterDestinationFromEnvironment();
   runLog.NotePrinterDestination(printerDestination);
   const std::unique_ptr<ClosablePrinterPort> printerPort =
-      OpenPrinterPort(printerDestination, printerWait);
+      OpenPrinterPort(printerDestination, printerWait, printerTerminal);
   PrintoutWatch printoutWatch(*printerPort, runLog);
   Printer printer(printoutWatch);
   PosixTerminalDevice device;
@@ -41,6 +83,7 @@ ProgramExit RunOnTerminal(RunLog& runLog) {
                             const char* value = std::getenv(std::string(name).c_str());
                             return value ? std::optional<std::string>(value) : std::nullopt;
                           }));
+  PrinterTerminalAttachment attachment(printerTerminal, console, device);
   printer.beforeOutput = [&console] { console.Present(); };
   // A printer that takes no more must not make Ctrl+C, SIGTERM or a
   // hang-up useless.

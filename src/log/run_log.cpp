@@ -34,6 +34,11 @@ PrintoutDestination DescribePrintoutDestination(std::string_view destination) {
       return {PrintoutKind::kCommand, {}};
     case PrinterDestinationKind::kPdf:
       return {PrintoutKind::kPdf, Absolute(destination)};
+    // The caller's own printer or download: nothing on this machine to name.
+    case PrinterDestinationKind::kTerminal:
+      return {PrintoutKind::kTerminal, {}};
+    case PrinterDestinationKind::kZmodem:
+      return {PrintoutKind::kZmodem, {}};
     case PrinterDestinationKind::kDevice:
       break;
   }

@@ -7,6 +7,8 @@
 #include "printer/device_printer_port.h"
 #include "printer/pipe_printer_port.h"
 #include "printer/printer_messages.h"
+#include "printer/terminal_printer_port.h"
+#include "printer/zmodem_printer_port.h"
 #include "shell/program_exit.h"
 #ifdef NETMERIDIAN_PDF
 #include "printer/pdf_printer_port.h"
@@ -43,13 +45,20 @@ bool EndsWithPdf(std::string_view destination) {
 
 PrinterDestinationKind ClassifyPrinterDestination(std::string_view destination) {
   if (!destination.empty() && destination.front() == '|') return PrinterDestinationKind::kCommand;
+  if (destination.starts_with("terminal:")) return PrinterDestinationKind::kTerminal;
+  if (destination.starts_with("zmodem:")) return PrinterDestinationKind::kZmodem;
   if (EndsWithPdf(destination)) return PrinterDestinationKind::kPdf;
   return PrinterDestinationKind::kDevice;
 }
 
 std::unique_ptr<ClosablePrinterPort> OpenPrinterPort(const std::string& destination,
-                                                     PrinterWait& wait) {
+                                                     PrinterWait& wait,
+                                                     PrinterTerminal& terminal) {
   switch (ClassifyPrinterDestination(destination)) {
+    case PrinterDestinationKind::kTerminal:
+      return std::make_unique<TerminalPrinterPort>(destination, terminal);
+    case PrinterDestinationKind::kZmodem:
+      return std::make_unique<ZmodemPrinterPort>(destination, terminal, wait);
     case PrinterDestinationKind::kCommand:
       return std::make_unique<PipePrinterPort>(destination.substr(1), wait);
     case PrinterDestinationKind::kPdf:

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "printer/printer_terminal.h"
 #include "printer/printer_wait.h"
 #include "shell/printer.h"
 
@@ -24,10 +25,14 @@ enum class PrinterDestinationKind {
   kDevice,   // a character device or a file, appended to
   kCommand,  // "|command ...": the printout is piped to /bin/sh -c command
   kPdf,      // "name.pdf": the printout typeset as a PDF document
+  kTerminal,  // "terminal:": the printer attached to the caller's terminal
+  kZmodem,    // "zmodem:NAME": sent to the caller as the file NAME
 };
 
-// "|..." names a command; otherwise a value ending in ".pdf" (any case) a
-// PDF; anything else a device or file.
+// "|..." names a command, "terminal:" the terminal's printer and
+// "zmodem:NAME" a file sent to the caller; otherwise a value ending in
+// ".pdf" (any case) a PDF; anything else a device or file. A file that is
+// really named "terminal:" or "zmodem:..." is reached as "./terminal:".
 PrinterDestinationKind ClassifyPrinterDestination(std::string_view destination);
 
 // NETMERIDIAN_PRINTER if set and not empty, otherwise "printer.txt".
@@ -40,8 +45,10 @@ std::string PrinterDestinationFromEnvironment();
 // printed, so a run that prints nothing never runs it. Only a PDF
 // destination loads cairo.
 // A device or a print command waits through `wait`, which must outlive the
-// port.
+// port; the terminal's printer and a file sent to the caller reach the
+// caller through `terminal`, which must outlive it as well.
 std::unique_ptr<ClosablePrinterPort> OpenPrinterPort(const std::string& destination,
-                                                     PrinterWait& wait);
+                                                     PrinterWait& wait,
+                                                     PrinterTerminal& terminal);
 
 }  // namespace netmeridian

@@ -84,6 +84,35 @@ int PrinterWait::AwaitCommand(pid_t child) {
   return waitStatus;
 }
 
+int PrinterWait::AwaitProgramOnTerminal(pid_t child,
+                                        const std::function<void(int endStatus)>& onEndingSignal) {
+  bool passedOn = false;
+  const auto passOnEndingSignal = [&] {
+    if (passedOn || !sources_.pendingEndStatus) return;
+    if (const int status = sources_.pendingEndStatus(); status != 0) {
+      passedOn = true;
+      onEndingSignal(status);
+    }
+  };
+  const int pidDescriptor = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+  while (pidDescriptor >= 0) {
+    passOnEndingSignal();
+    pollfd watched[2] = {{pidDescriptor, POLLIN, 0}, {sources_.signalDescriptor, POLLIN, 0}};
+    if (::poll(watched, 2, -1) < 0 && errno != EINTR) break;
+    if (watched[1].revents != 0 && sources_.drainSignalDescriptor) {
+      sources_.drainSignalDescriptor();
+    }
+    if (watched[0].revents != 0) break;
+  }
+  if (pidDescriptor >= 0) ::close(pidDescriptor);
+  int waitStatus = 0;
+  while (::waitpid(child, &waitStatus, 0) < 0) {
+    if (errno != EINTR) return -1;
+    passOnEndingSignal();
+  }
+  return waitStatus;
+}
+
 void MakePrinterNonBlocking(int descriptor) {
   struct stat status {};
   if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) return;

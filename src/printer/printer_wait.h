@@ -49,6 +49,13 @@ class PrinterWait {
   // above; the command, in a process group of its own, finishes its job.
   int AwaitCommand(pid_t child);
 
+  // Waits for `child`, a program that has been given the terminal (a file
+  // transfer), to end, and returns its wait status, or -1 with errno set.
+  // The keyboard is its own meanwhile, so it is not watched; an ending
+  // signal does not end the wait but is handed to `onEndingSignal` once,
+  // with its exit status, to be passed on.
+  int AwaitProgramOnTerminal(pid_t child, const std::function<void(int endStatus)>& onEndingSignal);
+
  private:
   void EndOnPendingSignal() const;
   // Polls `descriptor` for `events` together with the sources. Returns once

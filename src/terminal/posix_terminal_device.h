@@ -14,6 +14,7 @@ class PosixTerminalDevice : public TerminalDevice {
   PosixTerminalDevice(int inputDescriptor = STDIN_FILENO, int outputDescriptor = STDOUT_FILENO);
   ~PosixTerminalDevice() override;
   int InputDescriptor() const { return input_; }
+  int OutputDescriptor() const { return output_; }
   PosixTerminalDevice(const PosixTerminalDevice&) = delete;
   PosixTerminalDevice& operator=(const PosixTerminalDevice&) = delete;
 

@@ -95,6 +95,11 @@ void TerminalConsole::Finish(CursorAtEnd cursorAtEnd) {
   if (!open_) return;
   open_ = false;
   try {
+    RunBeforeOutput();
+  } catch (...) {
+    // A terminal that has gone: the settings go back all the same.
+  }
+  try {
     std::string bytes;
     if (!tooSmall_) bytes = renderer_.Frame(Screen());
     bytes += renderer_.RestoreSequence(cursorAtEnd == CursorAtEnd::kBelowTheScreen);
@@ -105,8 +110,49 @@ void TerminalConsole::Finish(CursorAtEnd cursorAtEnd) {
   device_.Close();
 }
 
+void TerminalConsole::RunBeforeOutput() {
+  if (beforeOutput) beforeOutput();
+}
+
 void TerminalConsole::Send(std::string_view bytes) {
-  if (!device_.Write(bytes)) throw ProgramExit{kExitHangUp, {}, ExitReason::kHangUp};
+  RunBeforeOutput();
+  SendUnseen(bytes);
+}
+
+void TerminalConsole::SendUnseen(std::string_view bytes) {
+  if (!device_.Write(bytes)) {
+    gone_ = true;
+    throw ProgramExit{kExitHangUp, {}, ExitReason::kHangUp};
+  }
+}
+
+bool TerminalConsole::HandOver(const std::function<void()>& use) {
+  if (!open_ || gone_) return false;
+  RunBeforeOutput();
+  // Whatever the other program shows lands below the screen, which is
+  // drawn again afterwards. The terminal stays in raw mode: no byte from
+  // the far end is echoed or raises a signal before the other program has
+  // set the modes it needs, nor after it has put back the ones it found.
+  if (!device_.Write(renderer_.RestoreSequence(true))) {
+    gone_ = true;
+    return false;
+  }
+  try {
+    use();
+  } catch (...) {
+    TakeBack();
+    throw;
+  }
+  TakeBack();
+  return true;
+}
+
+void TerminalConsole::TakeBack() {
+  device_.EnterRawMode();
+  if (!device_.Write(renderer_.StartSequence())) gone_ = true;
+  renderer_.Invalidate();
+  // What the far end sent meanwhile (the tail of a file transfer) is no key.
+  DiscardPendingKeys();
 }
 
 void TerminalConsole::Present() {
@@ -175,7 +221,10 @@ void TerminalConsole::DiscardPendingKeys() {
 
 void TerminalConsole::HandleSignals() {
   const PendingSignals pending = device_.TakeSignals();
-  if (pending.hangUp) throw ProgramExit{kExitHangUp, {}, ExitReason::kHangUp};
+  if (pending.hangUp) {
+    gone_ = true;
+    throw ProgramExit{kExitHangUp, {}, ExitReason::kHangUp};
+  }
   if (pending.terminate) throw ProgramExit{kExitTerminated, {}, ExitReason::kTerminated};
   if (pending.interrupt) keys_.push_front(KeyEvent{KeyEvent::Kind::kBreak, {}});
   if (pending.suspend) {
@@ -195,6 +244,7 @@ void TerminalConsole::ReadInput() {
     std::string bytes;
     switch (device_.Read(bytes)) {
       case ReadStatus::kEnd:
+        gone_ = true;
         throw ProgramExit{kExitHangUp, {}, ExitReason::kHangUp};
       case ReadStatus::kNothing:
         return;
@@ -248,6 +298,7 @@ void TerminalConsole::CheckSize(bool forceRedraw) {
 void TerminalConsole::Suspend() {
   // The shell gets its terminal back as it was, with its prompt below the
   // screen.
+  RunBeforeOutput();
   device_.Write(renderer_.RestoreSequence(true));
   device_.LeaveRawMode();
   device_.StopProcess();

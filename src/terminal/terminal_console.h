@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,21 @@ class TerminalConsole : public Console {
   // Never throws; later calls do nothing.
   void Finish(CursorAtEnd cursorAtEnd);
 
+  // Runs before the console writes anything of its own, so that a printer
+  // on the terminal that is switched on can be switched off first.
+  std::function<void()> beforeOutput;
+  // Writes bytes that the terminal passes on without showing them (a
+  // printer's, once switched on): the screen's picture stays as it is. A
+  // terminal that has gone ends the program (ProgramExit, kExitHangUp).
+  void SendUnseen(std::string_view bytes);
+  // Lends the terminal to another program for the time `use` runs (a file
+  // transfer): the cursor below the screen, shown, with auto-wrap on, the
+  // terminal still in raw mode (the program sets its own modes); nothing
+  // is read from it meanwhile. Then takes it back: raw mode again, what
+  // came in meanwhile dropped, and the next frame draws the whole screen.
+  // False, without running `use`, when the terminal has gone or is closed.
+  bool HandOver(const std::function<void()>& use);
+
  protected:
   std::optional<KeyEvent> PollKey() override;
   void AwaitInput() override;
@@ -63,6 +79,9 @@ class TerminalConsole : public Console {
   void Resume();
   // Writes to the terminal; a terminal that has gone ends the program.
   void Send(std::string_view bytes);
+  void RunBeforeOutput();
+  // Raw mode and the start sequence again after HandOver.
+  void TakeBack();
 
   TerminalDevice& device_;
   TerminalRenderer renderer_;
@@ -81,6 +100,7 @@ class TerminalConsole : public Console {
   std::optional<TerminalSize> size_;
   bool tooSmall_ = false;
   bool open_ = false;
+  bool gone_ = false;  // hung up, input ended, or a write failed
 };
 
 }  // namespace netmeridian

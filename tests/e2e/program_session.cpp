@@ -31,6 +31,7 @@ PtyOptions ProgramSession::Prepare(const std::filesystem::path& folder, ProgramO
   pty.columns = options.columns;
   pty.ptyWithoutSize = options.ptyWithoutSize;
   pty.adjustSettings = std::move(options.adjustSettings);
+  pty.terminalPrinter = options.terminalPrinter;
   return pty;
 }
 

@@ -35,6 +35,7 @@ struct ProgramOptions {
   // list that comes with the sources, if there is one.
   std::optional<std::string> phoneList;
   std::vector<std::string> arguments;  // after the program's path
+  bool terminalPrinter = false;        // see PtyOptions::terminalPrinter
 };
 
 // The real program on a pseudo-terminal, started in a fresh folder of its

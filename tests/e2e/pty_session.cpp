@@ -109,7 +109,7 @@ std::ostream& operator<<(std::ostream& out, const ExitStatus& status) {
   return out << "exit status " << status.code;
 }
 
-PtySession::PtySession(PtyOptions options) {
+PtySession::PtySession(PtyOptions options) : terminalPrinter_(options.terminalPrinter) {
   if (options.arguments.empty()) throw std::invalid_argument("PtySession needs a program");
   winsize size{};
   if (!options.ptyWithoutSize) {
@@ -176,7 +176,7 @@ void PtySession::Drain() {
     const std::string_view bytes(buffer, static_cast<std::size_t>(count));
     bytesWritten_ += bytes.size();
     output_.append(bytes);
-    screen_->Feed(bytes);
+    screen_->Feed(terminalPrinter_ ? printerFilter_.Feed(bytes) : std::string(bytes));
   }
 }
 
@@ -288,6 +288,14 @@ void PtySession::Resize(int rows, int columns) {
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(columns);
   ::ioctl(master_, TIOCSWINSZ, &size);  // the kernel sends SIGWINCH
+}
+
+void PtySession::LendMaster(const std::function<std::string(int master)>& use) {
+  Drain();
+  const std::string notForIt = use(master_);
+  bytesWritten_ += notForIt.size();
+  output_.append(notForIt);
+  screen_->Feed(terminalPrinter_ ? printerFilter_.Feed(notForIt) : notForIt);
 }
 
 void PtySession::SendSignal(int signalNumber) {

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "e2e/transparent_print_filter.h"
 #include "e2e/vterm_screen.h"
 
 namespace netmeridian::e2e {
@@ -50,6 +51,10 @@ struct PtyOptions {
   // different VERASE; the pty starts with the kernel's defaults (cooked
   // mode, echo, VERASE 127), as a fresh terminal window has them.
   std::function<void(termios&)> adjustSettings;
+  // A printer on the terminal: what the program prints through the
+  // terminal's printer controller (ESC [ 5 i ... ESC [ 4 i) goes to
+  // PrintedOnTerminal() instead of the screen.
+  bool terminalPrinter = false;
 };
 
 // A program running on a pseudo-terminal, seen through libvterm. The pty's
@@ -100,8 +105,18 @@ class PtySession {
   pid_t Pid() const { return pid_; }
   // Every byte the program wrote to the terminal so far.
   std::size_t BytesWritten() const { return bytesWritten_; }
-  // Everything it wrote, for tests of the byte stream itself.
+  // Everything it wrote, for tests of the byte stream itself (but what a
+  // LendMaster user took).
   const std::string& Output() const { return output_; }
+  // What reached the terminal's printer (PtyOptions::terminalPrinter).
+  const TransparentPrintFilter& TerminalPrinter() const { return printerFilter_; }
+
+  // Gives the pty's master to `use` until it returns, for a program on the
+  // caller's side of the line such as a file-transfer receiver: what `use`
+  // reads does not reach the screen, except the bytes it returns, which
+  // were not meant for it; Output() holds those alone. Whatever was
+  // waiting is read first.
+  void LendMaster(const std::function<std::string(int master)>& use);
   // The terminal's settings as the program found them, and as they are now.
   const termios& SettingsBefore() const { return settingsBefore_; }
   termios SettingsNow() const;
@@ -123,6 +138,8 @@ class PtySession {
   termios settingsBefore_{};
   std::size_t bytesWritten_ = 0;
   std::string output_;
+  bool terminalPrinter_ = false;
+  TransparentPrintFilter printerFilter_;
 };
 
 // Compares the settings that a program could change: modes and control

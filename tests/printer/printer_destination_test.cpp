@@ -35,6 +35,16 @@ TEST(PrinterDestinationTest, TheValueSaysWhichKindOfPrinterItNames) {
       {"out.pdf", PrinterDestinationKind::kPdf},
       {"/home/callers/Application.PDF", PrinterDestinationKind::kPdf},
       {"dir with spaces/x.Pdf", PrinterDestinationKind::kPdf},
+      {"terminal:", PrinterDestinationKind::kTerminal},
+      {"terminal:lp0", PrinterDestinationKind::kTerminal},  // refused when opened
+      {"zmodem:application.txt", PrinterDestinationKind::kZmodem},
+      {"zmodem:forms.pdf", PrinterDestinationKind::kZmodem},
+      {"zmodem:", PrinterDestinationKind::kZmodem},
+      // Files that are really named so.
+      {"./terminal:", PrinterDestinationKind::kDevice},
+      {"./zmodem:application.txt", PrinterDestinationKind::kDevice},
+      {"Terminal:", PrinterDestinationKind::kDevice},
+      {"/srv/zmodem:x", PrinterDestinationKind::kDevice},
   };
   for (const auto& test : cases) {
     EXPECT_EQ(ClassifyPrinterDestination(test.destination), test.kind) << test.destination;
@@ -46,19 +56,24 @@ TEST(PrinterDestinationTest, TheValueSaysWhichKindOfPrinterItNames) {
 // should: appended to a file, through a command, typeset in a PDF.
 TEST(PrinterDestinationTest, OpenPrinterPortPrintsToEachKind) {
   PrinterWait printerWait;
+  PrinterTerminal printerTerminal;
   TempFolder folder;
   const std::string file = folder.Write("printer.txt", "earlier\r\n");
   const std::string piped = (folder.Path() / "piped.txt").string();
   const std::string pdf = (folder.Path() / "printout.pdf").string();
-  for (const std::string& destination : {file, "|cat > '" + piped + "'", pdf}) {
+  const std::string namedLikeATerminal = (folder.Path() / "terminal:").string();
+  for (const std::string& destination :
+       {file, "|cat > '" + piped + "'", pdf, namedLikeATerminal}) {
     SCOPED_TRACE(destination);
-    std::unique_ptr<ClosablePrinterPort> port = OpenPrinterPort(destination, printerWait);
+    std::unique_ptr<ClosablePrinterPort> port = OpenPrinterPort(destination, printerWait, printerTerminal);
     port->Send("Thank you for selecting Netmeridian!\r\n\f\r\n");
     port->Close();
     port->Close();  // a second Close does nothing
   }
   EXPECT_EQ(test_support::ReadFileBytes(file), "earlier\r\nThank you for selecting Netmeridian!\r\n\f\r\n");
   EXPECT_EQ(test_support::ReadFileBytes(piped), "Thank you for selecting Netmeridian!\r\n\f\r\n");
+  EXPECT_EQ(test_support::ReadFileBytes(namedLikeATerminal),
+            "Thank you for selecting Netmeridian!\r\n\f\r\n");
   EXPECT_EQ(test_support::PdfPages(pdf),
             (std::vector<std::vector<std::string>>{{"     Thank you for selecting Netmeridian!"}}));
 }

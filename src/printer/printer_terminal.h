@@ -1,0 +1,69 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace netmeridian {
+
+// What the terminal's terminfo entry says about a printer attached to it.
+struct TerminalPrinterEntry {
+  std::string termName;  // TERM; empty when not set
+  bool found = false;    // terminfo knows an entry of that name
+  std::string printerOn;   // mc5, empty when the entry has none
+  std::string printerOff;  // mc4, empty when the entry has none
+  // The entry describes an xterm or a terminal that follows it (see
+  // ReadTerminalPrinterCapabilities), which switch a printer on and off
+  // with ESC [ 5 i and ESC [ 4 i whatever their entry says.
+  bool xtermLike = false;
+};
+
+// The bytes that switch the terminal's printer on and off.
+struct TransparentPrintControls {
+  std::string printerOn;
+  std::string printerOff;
+  friend bool operator==(const TransparentPrintControls&, const TransparentPrintControls&) = default;
+};
+
+inline constexpr std::string_view kAnsiPrinterOn = "\x1b[5i";
+inline constexpr std::string_view kAnsiPrinterOff = "\x1b[4i";
+
+// The entry's mc5 and mc4, the ANSI sequences standing in for one it
+// lacks; for an entry with neither, the ANSI pair only when the terminal is
+// xterm-like. Empty when the terminal has no printer that can be reached.
+std::optional<TransparentPrintControls> TransparentPrintControlsFor(
+    const TerminalPrinterEntry& entry);
+
+// The terminal that the program runs on, as the printers that reach the
+// caller through it use it ("terminal:", "zmodem:NAME"). The printer is
+// opened before the terminal is taken, so main fills this in in two steps:
+// `readEntry` before the printer is opened, the console's services once it
+// exists. The port sets `beforeScreenOutput`, which the console runs
+// before it writes to the terminal.
+struct PrinterTerminal {
+  // Reads the terminal's terminfo entry; only the "terminal:" printer
+  // calls it, so other runs never load terminfo.
+  std::function<TerminalPrinterEntry()> readEntry;
+
+  // Writes bytes that the terminal does not show (what goes between the
+  // printer's on and off controls), with the screen as the user sees it
+  // unchanged. Ends the program (ProgramExit) when the terminal has gone.
+  std::function<void(std::string_view)> sendUnseen;
+
+  // The descriptors of the terminal, for a program that takes it over.
+  struct Lent {
+    int input = -1;
+    int output = -1;
+  };
+  // Gives the terminal to another program for the time `use` runs, in raw
+  // mode, nothing read from it by us meanwhile. Then takes it back; the
+  // screen is drawn again in full. Returns false without running `use`
+  // when the terminal has gone.
+  std::function<bool(const std::function<void(Lent)>& use)> lend;
+
+  // Run by the console before each write of its own.
+  std::function<void()> beforeScreenOutput;
+};
+
+}  // namespace netmeridian

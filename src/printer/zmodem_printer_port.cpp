@@ -1,0 +1,240 @@
+#include "printer/zmodem_printer_port.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "printer/printer_messages.h"
+#include "shell/program_exit.h"
+
+extern char** environ;
+
+namespace netmeridian {
+
+namespace {
+
+constexpr std::string_view kPrefix = "zmodem:";
+
+[[noreturn]] void Unavailable(std::string_view destination, std::string_view detail) {
+  throw ProgramExit{kExitFailure, PrinterMessage("Device unavailable", destination, detail)};
+}
+
+// Why `name` cannot be the name of the file the caller receives, or empty.
+// sz sends the last part of a path only, so a path would arrive under
+// another name.
+std::string ProblemWithName(std::string_view name) {
+  if (name.empty()) return "no file name follows \"zmodem:\"";
+  if (name.find('/') != std::string_view::npos) {
+    return "the name the caller receives cannot hold a \"/\"";
+  }
+  if (name == "." || name == "..") return "\"" + std::string(name) + "\" is no file name";
+  for (char character : name) {
+    const auto code = static_cast<unsigned char>(character);
+    if (code < 32 || code == 127) return "the file name holds a control character";
+  }
+  return "";
+}
+
+// sz as the PATH finds it, or empty.
+std::string FindInPath(std::string_view program) {
+  const char* path = std::getenv("PATH");
+  std::string_view rest = path != nullptr && *path != '\0' ? path : "/usr/bin:/bin";
+  while (true) {
+    const std::size_t colon = rest.find(':');
+    std::string folder(rest.substr(0, colon));
+    if (folder.empty()) folder = ".";
+    std::string candidate = folder + "/" + std::string(program);
+    struct stat status {};
+    if (::stat(candidate.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+        ::access(candidate.c_str(), X_OK) == 0) {
+      return candidate;
+    }
+    if (colon == std::string_view::npos) return "";
+    rest.remove_prefix(colon + 1);
+  }
+}
+
+std::string TemporaryRoot() {
+  const char* folder = std::getenv("TMPDIR");
+  if (folder != nullptr && folder[0] == '/') return folder;
+  return "/tmp";
+}
+
+int SignalOfEndStatus(int status) {
+  switch (status) {
+    case kExitBreak:
+      return SIGINT;
+    case kExitHangUp:
+      return SIGHUP;
+    default:
+      return SIGTERM;
+  }
+}
+
+}  // namespace
+
+ZmodemPrinterPort::ZmodemPrinterPort(std::string destination, PrinterTerminal& terminal,
+                                     PrinterWait& wait, std::string sender)
+    : destination_(std::move(destination)),
+      terminal_(terminal),
+      wait_(wait),
+      sender_(std::move(sender)),
+      temporaryRoot_(TemporaryRoot()) {
+  name_ = destination_.substr(std::min(destination_.size(), kPrefix.size()));
+  if (const std::string problem = ProblemWithName(name_); !problem.empty()) {
+    Unavailable(destination_, problem + "; a file of this name is ./" + destination_);
+  }
+  if (sender_.empty()) sender_ = FindInPath("sz");
+  if (sender_.empty()) Unavailable(destination_, "sz (Debian's lrzsz) is not installed");
+  if (::access(temporaryRoot_.c_str(), W_OK | X_OK) != 0) {
+    Unavailable(destination_, "the temporary folder " + temporaryRoot_ +
+                                  " cannot be written: " + std::strerror(errno));
+  }
+}
+
+ZmodemPrinterPort::~ZmodemPrinterPort() {
+  if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+void ZmodemPrinterPort::Create() {
+  std::string pattern = temporaryRoot_ + "/netmeridian-print-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    finished_ = true;
+    throw ProgramExit{kExitFailure, PrinterErrorMessage(errno, destination_)};
+  }
+  folder_ = pattern;
+  path_ = folder_ + "/" + name_;
+  descriptor_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (descriptor_ < 0) {
+    const int error = errno;
+    ::rmdir(folder_.c_str());
+    finished_ = true;
+    throw ProgramExit{kExitFailure, PrinterErrorMessage(error, destination_)};
+  }
+}
+
+void ZmodemPrinterPort::Send(std::string_view bytes) {
+  if (finished_ || bytes.empty()) return;
+  if (descriptor_ < 0) Create();
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(descriptor_, bytes.data(), bytes.size());
+    if (written < 0) {
+      const int error = errno;
+      if (error == EINTR) continue;
+      finished_ = true;
+      throw ProgramExit{kExitFailure,
+                        PrinterMessage(PrinterErrorName(error), destination_,
+                                       std::string(std::strerror(error)) +
+                                           "; what was printed is in " + path_)};
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+void ZmodemPrinterPort::Close() {
+  if (finished_) return;
+  finished_ = true;
+  if (descriptor_ < 0) return;  // nothing printed: nothing to send
+  const int closed = ::close(descriptor_);
+  descriptor_ = -1;
+  if (closed != 0) {
+    const int error = errno;
+    Fail(kExitFailure, PrinterErrorName(error), std::strerror(error));
+  }
+
+  int waitStatus = -1;
+  const bool lent = terminal_.lend && terminal_.lend([&](const PrinterTerminal::Lent& terminal) {
+    waitStatus = RunSender(terminal);
+  });
+  if (!lent) Fail(kExitFailure, "Device fault", "the caller's terminal has gone");
+  if (endStatus_ != 0) {
+    Fail(endStatus_, "Device fault",
+         std::string("the transfer was stopped by SIG") +
+             sigabbrev_np(SignalOfEndStatus(endStatus_)));
+  }
+  if (spawnError_ != 0) {
+    Fail(kExitFailure, "Device unavailable",
+         "sz could not be started: " + std::string(std::strerror(spawnError_)));
+  }
+  if (waitStatus < 0) Fail(kExitFailure, "Device fault", "the end of sz could not be awaited");
+  if (WIFSIGNALED(waitStatus)) {
+    Fail(kExitFailure, "Device fault",
+         "sz was ended by signal " + std::to_string(WTERMSIG(waitStatus)) + " (" +
+             strsignal(WTERMSIG(waitStatus)) + ")");
+  }
+  const int status = WEXITSTATUS(waitStatus);
+  if (status != 0) {
+    Fail(kExitFailure, "Device fault",
+         "the file was not received, sz ended with exit status " + std::to_string(status));
+  }
+  // sz removes the file once the caller has all of it (-u); a file that
+  // the caller refused, or already has, is still there.
+  if (::access(path_.c_str(), F_OK) == 0) {
+    Fail(kExitFailure, "Device fault", "the caller's program refused the file");
+  }
+  ::rmdir(folder_.c_str());
+}
+
+int ZmodemPrinterPort::RunSender(const PrinterTerminal::Lent& terminal) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, terminal.input, STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, terminal.output, STDOUT_FILENO);
+  // sz's reports on standard error would go to the terminal in the middle
+  // of the transfer.
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+
+  // The usual dispositions and an empty mask; sz stays in the terminal's
+  // foreground process group, as it must to set the terminal's modes.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (int signalNumber : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGWINCH}) {
+    sigaddset(&defaults, signalNumber);
+  }
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  // The file's own name is what the caller receives: sz sends the last
+  // part of the path. Quiet, binary, and the file removed once sent.
+  std::string program = sender_;
+  char quiet[] = "-q";
+  char binary[] = "-b";
+  char unlinkWhenSent[] = "-u";
+  char endOfOptions[] = "--";
+  std::string path = path_;
+  char* arguments[] = {program.data(), quiet,       binary, unlinkWhenSent,
+                       endOfOptions,   path.data(), nullptr};
+  pid_t child = -1;
+  const int error = posix_spawn(&child, program.c_str(), &actions, &attributes, arguments, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (error != 0) {
+    spawnError_ = error;
+    return -1;
+  }
+  // A SIGTERM or hang-up meanwhile stops sz rather than the program, which
+  // then still reports where the printout is kept.
+  return wait_.AwaitProgramOnTerminal(child, [this, child](int endStatus) {
+    endStatus_ = endStatus;
+    ::kill(child, SignalOfEndStatus(endStatus));
+  });
+}
+
+void ZmodemPrinterPort::Fail(int status, std::string_view name, std::string detail) const {
+  throw ProgramExit{status, PrinterMessage(name, destination_,
+                                           detail + "; the printout is kept in " + path_)};
+}
+
+}  // namespace netmeridian

@@ -1,0 +1,304 @@
+// A printout for a caller on another machine: on the printer of the
+// caller's terminal ("terminal:"), read through the harness's printer
+// controller and through a real xterm; and as a file sent by ZMODEM
+// ("zmodem:NAME"), received by lrzsz's rz on the caller's side of the pty.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/program_session.h"
+#include "e2e/remote_receivers.h"
+#include "e2e/signup_dialogue.h"
+#include "support/temp_folder.h"
+
+namespace netmeridian::e2e::signup {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+Applicant CardApplicant() {
+  Applicant applicant;
+  applicant.name = "ada caller";
+  applicant.streetAddress = "7 harbour rd";
+  applicant.cityStateZip = "taos nm 87571";
+  applicant.homePhone = "5055550100";
+  applicant.workPhone = "5055550199";
+  applicant.occupation = "sysop";
+  applicant.socialSecurityNumber = "111223333";
+  applicant.password = "bbs4ev";
+  applicant.paymentMethod = "v";
+  applicant.cardNumber = "4111000011112222";
+  applicant.cardExpiry = "1230";
+  applicant.cardholder = "ada caller";
+  applicant.hours = "30";
+  applicant.baudRate = "2400";
+  applicant.modemBrand = "Hayes";
+  return applicant;
+}
+
+std::string FileContent(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream content;
+  content << file.rdbuf();
+  return content.str();
+}
+
+// The same signup printed to a file, as the other destinations must print
+// it, and the screen it ends on.
+struct FileRun {
+  std::string printout;
+  std::string lastScreen;
+};
+
+FileRun PrintToFile() {
+  ProgramSession session;
+  FileRun run;
+  if (!SignUp(session, CardApplicant(), Account::kLeisureTime)) return run;
+  if (!session.ExitsWith(ExitStatus::Exited(0))) return run;
+  run.printout = session.PrinterOutput();
+  run.lastScreen = session.Screen().Dump();
+  return run;
+}
+
+// The folder holds nothing: no printer file was made beside the program.
+std::vector<std::string> NamesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
+
+::testing::AssertionResult OwnerOnly(const fs::path& path) {
+  std::error_code error;
+  const fs::perms permissions = fs::status(path, error).permissions() & fs::perms::mask;
+  if (error) return ::testing::AssertionFailure() << path << ": " << error.message();
+  if (permissions == (fs::perms::owner_read | fs::perms::owner_write)) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure()
+         << path << " has mode 0" << std::oct << static_cast<unsigned>(permissions);
+}
+
+// Compiles terminfo entries into a scratch database, as tic does for a
+// user's own entries; empty when tic fails.
+std::string CompileEntries(const fs::path& folder, const std::string& source) {
+  const fs::path file = folder / "entries.src";
+  std::ofstream(file) << source;
+  const fs::path database = folder / "terminfo";
+  const std::string command =
+      "tic -x -o '" + database.string() + "' '" + file.string() + "' 2>/dev/null";
+  if (std::system(command.c_str()) != 0) return "";
+  return database.string();
+}
+
+// terminal:
+
+TEST(TerminalPrinterTest, PrintoutGoesToTheTerminalsPrinterAsOneJobAndTheScreenStaysTheSame) {
+  const FileRun toFile = PrintToFile();
+  ASSERT_FALSE(toFile.printout.empty());
+
+  ProgramOptions options;
+  options.environment["NETMERIDIAN_PRINTER"] = "terminal:";
+  options.terminalPrinter = true;
+  ProgramSession session(options);
+  ASSERT_TRUE(SignUp(session, CardApplicant(), Account::kLeisureTime));
+  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(0)));
+
+  EXPECT_EQ(session.TerminalPrinter().Printed(), toFile.printout)
+      << "the printer gets every byte unchanged: CR LF, form feeds, DC2";
+  EXPECT_EQ(session.TerminalPrinter().Jobs(), 1) << "the printer is switched on once";
+  // xterm-256color's own mc5 and mc4 are ESC [ 5 i and ESC [ 4 i.
+  EXPECT_EQ(session.Output().find(toFile.printout), session.Output().find("\x1b[5i") + 4);
+  // What the terminal shows is what a run printing to a file shows: the
+  // printer's bytes never reached the screen.
+  EXPECT_EQ(session.Screen().Dump(), toFile.lastScreen);
+  EXPECT_TRUE(SettingsRestored(session));
+  EXPECT_EQ(NamesIn(session.Folder()), std::vector<std::string>{"fonelist.txt"});
+}
+
+// The decision comes from the terminal's terminfo entry, not from its name:
+// entries compiled here with names that say nothing.
+TEST(TerminalPrinterTest, WhetherTheTerminalHasAPrinterIsAskedOfTerminfo) {
+  test_support::TempFolder folder;
+  const std::string database = CompileEntries(
+      folder.Path(),
+      // xterm's extensions without its printer: ESC [ 5 i stands in.
+      "nmtest-extended|an xterm-like entry without mc5 and mc4,\n"
+      "\tmc0@, mc4@, mc5@, use=xterm-256color,\n"
+      // A VT100 without printer: nothing can reach a printer.
+      "nmtest-plain|a vt100-like entry without mc5 and mc4,\n"
+      "\tmc0@, mc4@, mc5@, use=vt100,\n"
+      // Padding in the entry's own controls is not sent.
+      "nmtest-own|own printer controls with padding,\n"
+      "\tmc5=\\E[?5i$<2>, mc4=\\E[?4i, use=vt100,\n");
+  ASSERT_FALSE(database.empty()) << "tic could not compile the test entries";
+
+  struct Case {
+    const char* term;
+    bool printerFound;
+    const char* printerOn;
+    const char* printerOff;
+  };
+  const Case cases[] = {
+      {"nmtest-extended", true, "\x1b[5i", "\x1b[4i"},
+      {"nmtest-own", true, "\x1b[?5i", "\x1b[?4i"},
+      {"nmtest-plain", false, "", ""},
+      {"linux", false, "", ""},
+  };
+  const std::string sheetEnd = "Thank you for selecting Netmeridian!\r\n\f\r\n";
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.term);
+    ProgramOptions options;
+    options.environment["NETMERIDIAN_PRINTER"] = "terminal:";
+    options.environment["TERMINFO"] = database;
+    options.environment["TERM"] = test.term;
+    ProgramSession session(options);
+    if (!test.printerFound) {
+      ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(1)));
+      EXPECT_NE(session.Output().find("Device unavailable (printer terminal: (TERM=" +
+                                      std::string(test.term) + ")"),
+                std::string::npos)
+          << session.Output();
+      EXPECT_EQ(session.Output().find('\x1b'), std::string::npos)
+          << "refused before the terminal was touched";
+      EXPECT_TRUE(SettingsRestored(session));
+      continue;
+    }
+    ASSERT_TRUE(SignUp(session, CardApplicant(), Account::kLeisureTime));
+    ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(0)));
+    const std::string& output = session.Output();
+    const std::size_t on = output.find(test.printerOn);
+    ASSERT_NE(on, std::string::npos);
+    const std::size_t end = output.find(sheetEnd, on);
+    ASSERT_NE(end, std::string::npos);
+    const std::string printerOff = test.printerOff;
+    EXPECT_EQ(output.substr(end + sheetEnd.size(), printerOff.size()), printerOff);
+    EXPECT_EQ(output.find("$<"), std::string::npos);
+  }
+}
+
+// xterm's printerCommand: the terminal's printer as a real terminal has
+// it. What the program wrote to its terminal in a run is played to xterm
+// (on a raw tty, so that no byte is changed on the way), and the file
+// that xterm's printer command writes is compared with the file printout.
+TEST(TerminalPrinterTest, RealXtermPrintsTheSameBytesAsTheFileDestination) {
+  if (!ProgramInPath("xterm") || !ProgramInPath("Xvfb")) {
+    GTEST_SKIP() << "xterm or Xvfb is not installed (scripts/ensure_packages.sh installs "
+                    "them): terminal: printing through a real xterm is not tested here";
+  }
+  const FileRun toFile = PrintToFile();
+  ASSERT_FALSE(toFile.printout.empty());
+
+  ProgramOptions options;
+  options.environment["NETMERIDIAN_PRINTER"] = "terminal:";
+  options.terminalPrinter = true;
+  ProgramSession session(options);
+  ASSERT_TRUE(SignUp(session, CardApplicant(), Account::kLeisureTime));
+  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(0)));
+
+  test_support::TempFolder folder;
+  std::string skipReason;
+  const std::optional<std::string> printed =
+      PrintThroughXterm(folder.Path(), session.Output(), toFile.printout.size(), skipReason);
+  if (!printed) GTEST_SKIP() << skipReason;
+  EXPECT_EQ(*printed, toFile.printout);
+}
+
+// zmodem:NAME
+
+TEST(ZmodemPrinterTest, CallerReceivesThePrintoutAsTheNamedFile) {
+  const FileRun toFile = PrintToFile();
+  ASSERT_FALSE(toFile.printout.empty());
+
+  test_support::TempFolder temporary;
+  test_support::TempFolder downloads;
+  ProgramOptions options;
+  options.environment["NETMERIDIAN_PRINTER"] = "zmodem:my application.txt";
+  options.environment["TMPDIR"] = temporary.Path().string();
+  ProgramSession session(options);
+  ASSERT_TRUE(SignUp(session, CardApplicant(), Account::kLeisureTime));
+  ASSERT_TRUE(AwaitZmodemOffer(session));
+  ASSERT_TRUE(ReceiveWithRz(session, downloads.Path()));
+  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(0)));
+
+  EXPECT_EQ(NamesIn(downloads.Path()), std::vector<std::string>{"my application.txt"});
+  EXPECT_EQ(FileContent(downloads.Path() / "my application.txt"), toFile.printout);
+  EXPECT_TRUE(NamesIn(temporary.Path()).empty()) << "nothing is left once the caller has it";
+  EXPECT_EQ(NamesIn(session.Folder()), std::vector<std::string>{"fonelist.txt"});
+  // The screen is drawn again after the transfer.
+  EXPECT_EQ(session.Screen().Dump(), toFile.lastScreen);
+  EXPECT_TRUE(SettingsRestored(session));
+}
+
+TEST(ZmodemPrinterTest, TransferThatFailsKeepsThePrintoutInAFileTheMessageNames) {
+  const FileRun toFile = PrintToFile();
+  ASSERT_FALSE(toFile.printout.empty());
+  const std::string name = "application.txt";
+
+  struct Case {
+    const char* name;
+    bool caller;  // the caller's rz answers (and skips a file it has)
+    const char* messagePart;
+  };
+  const Case cases[] = {
+      {"the caller cancels", false, "the file was not received, sz ended with exit status"},
+      {"the caller has a file of that name", true, "the caller's program refused the file"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    test_support::TempFolder temporary;
+    test_support::TempFolder downloads;
+    ProgramOptions options;
+    options.environment["NETMERIDIAN_PRINTER"] = "zmodem:" + name;
+    options.environment["TMPDIR"] = temporary.Path().string();
+    ProgramSession session(options);
+    ASSERT_TRUE(SignUp(session, CardApplicant(), Account::kLeisureTime));
+    ASSERT_TRUE(AwaitZmodemOffer(session));
+    if (test.caller) {
+      std::ofstream(downloads.Path() / name) << "an older download\n";
+      ASSERT_TRUE(ReceiveWithRz(session, downloads.Path()));
+      EXPECT_EQ(FileContent(downloads.Path() / name), "an older download\n");
+    } else {
+      session.Send(kZmodemCancel);
+    }
+    ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(1), milliseconds(20000)));
+
+    const std::string& output = session.Output();
+    const std::smatch kept = [&] {
+      std::smatch match;
+      std::regex_search(output, match,
+                        std::regex("netmeridian: Device fault \\(printer zmodem:" + name +
+                                   ": ([^;]*); the printout is kept in ([^)\r\n]*)\\)"));
+      return match;
+    }();
+    ASSERT_EQ(kept.size(), 3u) << output.substr(output.size() > 400 ? output.size() - 400 : 0);
+    EXPECT_NE(kept[1].str().find(test.messagePart), std::string::npos) << kept[1];
+    const fs::path path = kept[2].str();
+    EXPECT_EQ(path.filename(), name);
+    EXPECT_EQ(path.parent_path().parent_path(), temporary.Path());
+    EXPECT_EQ(FileContent(path), toFile.printout);
+    EXPECT_TRUE(OwnerOnly(path));
+    EXPECT_TRUE(SettingsRestored(session));
+  }
+}
+
+}  // namespace
+}  // namespace netmeridian::e2e::signup

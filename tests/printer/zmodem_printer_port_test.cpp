@@ -1,0 +1,247 @@
+#include "printer/zmodem_printer_port.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "shell/program_exit.h"
+#include "support/temp_folder.h"
+
+namespace netmeridian {
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::ReadFileBytes;
+using test_support::TempFolder;
+
+constexpr std::string_view kPrintout = "\x12" "APPLICATION\r\n\f\r\nKEEP THIS FORM\r\n\f\r\n";
+
+// A stand-in for sz, so that each way a transfer ends can be had at will:
+// it notes its arguments, says "sending" on the terminal it was given, and
+// then runs `then` (with $file, the path it was asked to send).
+std::string FakeSender(const TempFolder& folder, const std::string& then) {
+  const std::string path = folder.Write(
+      "fake-sz", "#!/bin/sh\n"
+                 "printf '%s\\n' \"$@\" > '" + (folder.Path() / "arguments").string() + "'\n"
+                 "for file; do :; done\n"
+                 "printf sending\n" + then + "\n");
+  ::chmod(path.c_str(), 0700);
+  return path;
+}
+
+// The terminal lent to the sender: its output is a file the test reads.
+struct LentTerminal {
+  PrinterTerminal terminal;
+  int lendings = 0;
+  explicit LentTerminal(const TempFolder& folder, bool gone = false) {
+    const std::string screen = (folder.Path() / "terminal").string();
+    terminal.lend = [this, screen, gone](const std::function<void(PrinterTerminal::Lent)>& use) {
+      if (gone) return false;
+      ++lendings;
+      const int input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+      const int output = ::open(screen.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+      use(PrinterTerminal::Lent{input, output});
+      ::close(output);
+      ::close(input);
+      return true;
+    };
+  }
+};
+
+std::optional<ProgramExit> EndOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (ProgramExit& exit) {
+    return exit;
+  }
+  return std::nullopt;
+}
+
+struct Setting {
+  TempFolder sender;  // the fake sz and what it noted
+  TempFolder temporary;
+  std::optional<std::string> previousTmpdir;
+  Setting() {
+    if (const char* tmpdir = std::getenv("TMPDIR")) previousTmpdir = tmpdir;
+    ::setenv("TMPDIR", temporary.Path().c_str(), 1);
+  }
+  ~Setting() {
+    if (previousTmpdir) {
+      ::setenv("TMPDIR", previousTmpdir->c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+  }
+  // The private folder and the printout in it, when there is one.
+  std::optional<fs::path> KeptPrintout() const {
+    for (const fs::directory_entry& folder : fs::directory_iterator(temporary.Path())) {
+      for (const fs::directory_entry& file : fs::directory_iterator(folder.path())) {
+        return file.path();
+      }
+    }
+    return std::nullopt;
+  }
+};
+
+TEST(ZmodemPrinterPortTest, SentPrintoutLeavesNothingBehind) {
+  TempFolder received;  // before Setting: not in the temporary folder
+  Setting setting;
+  LentTerminal lent(setting.sender);
+  PrinterWait wait;
+  ZmodemPrinterPort port("zmodem:my application.txt", lent.terminal, wait,
+                         FakeSender(setting.sender, "cp \"$file\" '" + received.Path().string() +
+                                                        "/' && rm \"$file\""));
+  port.Send(kPrintout.substr(0, 14));
+  port.Send(kPrintout.substr(14));
+  EXPECT_EQ(lent.lendings, 0) << "nothing is sent before the end";
+  port.Close();
+  port.Close();
+  EXPECT_EQ(lent.lendings, 1);
+  EXPECT_EQ(ReadFileBytes(received.Path() / "my application.txt"), kPrintout);
+  EXPECT_EQ(ReadFileBytes(setting.sender.Path() / "terminal"), "sending")
+      << "sz writes to the terminal lent to it";
+  // Quiet, binary, removed once sent; the file's own name is what is sent.
+  const std::string file = ReadFileBytes(setting.sender.Path() / "arguments");
+  EXPECT_EQ(file.substr(0, 12), "-q\n-b\n-u\n--\n");
+  EXPECT_EQ(fs::path(file.substr(12, file.size() - 13)).filename(), "my application.txt");
+  EXPECT_FALSE(setting.KeptPrintout()) << "the private folder goes too";
+  EXPECT_TRUE(fs::is_empty(setting.temporary.Path()));
+}
+
+TEST(ZmodemPrinterPortTest, NothingPrintedSendsNothing) {
+  Setting setting;
+  LentTerminal lent(setting.sender);
+  PrinterWait wait;
+  ZmodemPrinterPort port("zmodem:application.txt", lent.terminal, wait,
+                         FakeSender(setting.sender, "exit 1"));
+  port.Close();
+  EXPECT_EQ(lent.lendings, 0);
+  EXPECT_TRUE(fs::is_empty(setting.temporary.Path()));
+}
+
+TEST(ZmodemPrinterPortTest, TransferThatFailsKeepsThePrintoutAndNamesIt) {
+  const struct {
+    const char* name;
+    std::string then;
+    bool terminalGone;
+    int status;
+    std::string detail;
+  } cases[] = {
+      {"sz fails", "exit 128", false, kExitFailure,
+       "Device fault (printer zmodem:app.txt: the file was not received, sz ended with exit "
+       "status 128"},
+      {"the caller refuses", "exit 0", false, kExitFailure,
+       "Device fault (printer zmodem:app.txt: the caller's program refused the file"},
+      {"sz is killed", "kill -KILL $$", false, kExitFailure,
+       "Device fault (printer zmodem:app.txt: sz was ended by signal 9 (Killed)"},
+      {"the terminal has gone", "exit 0", true, kExitFailure,
+       "Device fault (printer zmodem:app.txt: the caller's terminal has gone"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    Setting setting;
+    LentTerminal lent(setting.sender, test.terminalGone);
+    PrinterWait wait;
+    ZmodemPrinterPort port("zmodem:app.txt", lent.terminal, wait,
+                           FakeSender(setting.sender, test.then));
+    port.Send(kPrintout);
+    const std::optional<ProgramExit> end = EndOf([&] { port.Close(); });
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->status, test.status);
+    const std::optional<fs::path> kept = setting.KeptPrintout();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(end->message, test.detail + "; the printout is kept in " + kept->string() + ")");
+    EXPECT_EQ(kept->filename(), "app.txt");
+    EXPECT_EQ(ReadFileBytes(*kept), kPrintout);
+    EXPECT_EQ(fs::status(*kept).permissions() & fs::perms::mask,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(kept->parent_path()).permissions() & fs::perms::mask,
+              fs::perms::owner_all);
+    EXPECT_FALSE(EndOf([&] { port.Close(); })) << "a second Close does nothing";
+  }
+}
+
+// SIGTERM, a hang-up or Ctrl+C while sz has the terminal: sz is stopped
+// with that signal, the wait goes on until it has ended, and the program
+// ends with the signal's status, still naming the printout kept.
+TEST(ZmodemPrinterPortTest, EndingSignalDuringTheTransferIsPassedOnToSz) {
+  const struct {
+    int endStatus;
+    const char* signal;
+  } cases[] = {{kExitTerminated, "SIGTERM"}, {kExitHangUp, "SIGHUP"}, {kExitBreak, "SIGINT"}};
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.signal);
+    Setting setting;
+    LentTerminal lent(setting.sender);
+    const std::string noted = (setting.sender.Path() / "ended").string();
+    // The signal arrives once the sender is ready for it: the sender wakes
+    // the wait as the signal handler's self-pipe would.
+    const std::string wake = (setting.sender.Path() / "wake").string();
+    ASSERT_EQ(::mkfifo(wake.c_str(), 0600), 0);
+    const int wakeDescriptor = ::open(wake.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    bool signalled = false;
+    PrinterWaitSources sources;
+    sources.signalDescriptor = wakeDescriptor;
+    sources.drainSignalDescriptor = [&] {
+      char drain[16];
+      while (::read(wakeDescriptor, drain, sizeof drain) > 0) signalled = true;
+    };
+    sources.pendingEndStatus = [&] { return signalled ? test.endStatus : 0; };
+    PrinterWait wait(std::move(sources));
+    // It notes the signal that ends it.
+    ZmodemPrinterPort port(
+        "zmodem:app.txt", lent.terminal, wait,
+        FakeSender(setting.sender, "for s in INT HUP TERM; do trap \"echo $s > '" + noted +
+                                       "'; exit 1\" $s; done; echo > '" + wake +
+                                       "'; while :; do sleep 0.05; done"));
+    port.Send(kPrintout);
+    const std::optional<ProgramExit> end = EndOf([&] { port.Close(); });
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->status, test.endStatus);
+    EXPECT_EQ(ReadFileBytes(noted), std::string(test.signal).substr(3) + "\n");
+    EXPECT_NE(end->message.find(std::string("the transfer was stopped by ") + test.signal +
+                                "; the printout is kept in "),
+              std::string::npos)
+        << end->message;
+    ASSERT_TRUE(setting.KeptPrintout());
+    EXPECT_EQ(ReadFileBytes(*setting.KeptPrintout()), kPrintout);
+    ::close(wakeDescriptor);
+  }
+}
+
+TEST(ZmodemPrinterPortTest, NameThatIsNoPlainFileNameIsRefusedAtOnce) {
+  const struct {
+    const char* destination;
+    const char* detail;
+  } cases[] = {
+      {"zmodem:", "no file name follows \"zmodem:\""},
+      {"zmodem:forms/app.txt", "the name the caller receives cannot hold a \"/\""},
+      {"zmodem:..", "\"..\" is no file name"},
+      {"zmodem:app\ttxt", "the file name holds a control character"},
+  };
+  Setting setting;
+  LentTerminal lent(setting.sender);
+  PrinterWait wait;
+  for (const auto& test : cases) {
+    const std::optional<ProgramExit> end = EndOf([&] {
+      ZmodemPrinterPort port(test.destination, lent.terminal, wait,
+                             FakeSender(setting.sender, "exit 0"));
+    });
+    ASSERT_TRUE(end) << test.destination;
+    EXPECT_EQ(end->status, kExitFailure);
+    EXPECT_EQ(end->message, "Device unavailable (printer " + std::string(test.destination) +
+                                ": " + test.detail + "; a file of this name is ./" +
+                                test.destination + ")");
+  }
+  EXPECT_TRUE(fs::is_empty(setting.temporary.Path()));
+}
+
+}  // namespace
+}  // namespace netmeridian

@@ -1,0 +1,106 @@
+// What the console offers the printers that reach the caller through the
+// terminal: bytes the screen does not show, a hook before its own output,
+// and the terminal lent to another program.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "shell/program_exit.h"
+#include "terminal/fake_terminal_device.h"
+#include "terminal/terminal_console.h"
+#include "terminal/vt_screen.h"
+
+namespace netmeridian {
+namespace {
+
+using test_support::FakeTerminalDevice;
+using test_support::VtScreen;
+
+void DrawSample(Console& console) {
+  console.SetColor(7, 1);
+  console.ClearScreen();
+  console.Locate(3, 10);
+  console.PrintText("Enter your selection");
+}
+
+std::string ShownRow(const std::string& written, int row) {
+  VtScreen terminal;
+  terminal.Feed(written);
+  std::string text;
+  for (int column = 1; column <= 80; ++column) text += terminal.At(row, column).glyph;
+  return text;
+}
+
+TEST(TerminalConsoleLendingTest, HookRunsBeforeEachOwnWriteAndNotBeforeUnseenBytes) {
+  FakeTerminalDevice device;
+  TerminalConsole console(device);
+  device.TakeWritten();
+  console.beforeOutput = [&device] { device.written += "<hook>"; };
+
+  DrawSample(console);
+  console.Present();
+  const std::string frame = device.TakeWritten();
+  EXPECT_EQ(frame.substr(0, 6), "<hook>");
+  EXPECT_EQ(ShownRow(frame.substr(6), 3).substr(9, 20), "Enter your selection");
+
+  console.SendUnseen("<printer bytes>");
+  console.Present();  // nothing changed: nothing written, no hook
+  EXPECT_EQ(device.TakeWritten(), "<printer bytes>");
+  console.Beep();
+  EXPECT_EQ(device.TakeWritten(), "<hook>\a");
+  console.Finish(TerminalConsole::CursorAtEnd::kWhereTheScreenHasIt);
+  EXPECT_EQ(device.TakeWritten().substr(0, 6), "<hook>");
+}
+
+TEST(TerminalConsoleLendingTest, LentTerminalIsAsFoundAndTheScreenIsDrawnAgainAfterwards) {
+  FakeTerminalDevice device;
+  TerminalConsole console(device);
+  DrawSample(console);
+  console.Present();
+  device.calls.clear();
+  const std::string before = device.TakeWritten();
+
+  std::optional<std::vector<std::string>> callsWhileLent;
+  std::string writtenOnLending;
+  EXPECT_TRUE(console.HandOver([&] {
+    callsWhileLent = device.calls;
+    writtenOnLending = device.TakeWritten();
+    device.written += "[another program's screen]";
+  }));
+  // Still raw: no byte from the far end is echoed or raises a signal.
+  EXPECT_EQ(callsWhileLent, (std::vector<std::string>{}));
+  // Cursor below the screen, visible, auto-wrap on.
+  EXPECT_NE(writtenOnLending.find("\x1b[25;1H\r\n"), std::string::npos) << writtenOnLending;
+  EXPECT_NE(writtenOnLending.find("\x1b[?25h"), std::string::npos);
+  EXPECT_NE(writtenOnLending.find("\x1b[?7h"), std::string::npos);
+  EXPECT_EQ(device.calls, (std::vector<std::string>{"raw"}));
+
+  device.TakeWritten();
+  console.Present();
+  const std::string redraw = device.TakeWritten();
+  EXPECT_NE(redraw.find("\x1b[2J"), std::string::npos) << "the whole screen again";
+  EXPECT_EQ(ShownRow(redraw, 3).substr(9, 20), "Enter your selection");
+}
+
+TEST(TerminalConsoleLendingTest, TerminalThatHasGoneIsNotLent) {
+  FakeTerminalDevice device;
+  device.Type("x").EndInput();
+  TerminalConsole console(device);
+  EXPECT_EQ(console.NextKey(), "x");
+  const auto end = [&]() -> std::optional<int> {
+    try {
+      console.NextKey();
+    } catch (const ProgramExit& exit) {
+      return exit.status;
+    }
+    return std::nullopt;
+  }();
+  EXPECT_EQ(end, kExitHangUp);
+  bool ran = false;
+  EXPECT_FALSE(console.HandOver([&] { ran = true; }));
+  EXPECT_FALSE(ran);
+}
+
+}  // namespace
+}  // namespace netmeridian
