@@ -10,7 +10,8 @@ namespace {
 constexpr std::string_view kPrefix = "terminal:";
 
 [[noreturn]] void Unavailable(std::string_view destination, std::string_view detail) {
-  throw ProgramExit{kExitFailure, PrinterMessage("Device unavailable", destination, detail)};
+  throw ProgramExit{kExitFailure, PrinterMessage("Device unavailable", destination, detail),
+                    ExitReason::kPrinterFault};
 }
 
 TransparentPrintControls ControlsOf(const std::string& destination, PrinterTerminal& terminal) {

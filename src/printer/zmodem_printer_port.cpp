@@ -23,7 +23,8 @@ namespace {
 constexpr std::string_view kPrefix = "zmodem:";
 
 [[noreturn]] void Unavailable(std::string_view destination, std::string_view detail) {
-  throw ProgramExit{kExitFailure, PrinterMessage("Device unavailable", destination, detail)};
+  throw ProgramExit{kExitFailure, PrinterMessage("Device unavailable", destination, detail),
+                    ExitReason::kPrinterFault};
 }
 
 // Why `name` cannot be the name of the file the caller receives, or empty.
@@ -107,7 +108,8 @@ void ZmodemPrinterPort::Create() {
   std::string pattern = temporaryRoot_ + "/netmeridian-print-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) {
     finished_ = true;
-    throw ProgramExit{kExitFailure, PrinterErrorMessage(errno, destination_)};
+    throw ProgramExit{kExitFailure, PrinterErrorMessage(errno, destination_),
+                      ExitReason::kPrinterFault};
   }
   folder_ = pattern;
   path_ = folder_ + "/" + name_;
@@ -116,7 +118,8 @@ void ZmodemPrinterPort::Create() {
     const int error = errno;
     ::rmdir(folder_.c_str());
     finished_ = true;
-    throw ProgramExit{kExitFailure, PrinterErrorMessage(error, destination_)};
+    throw ProgramExit{kExitFailure, PrinterErrorMessage(error, destination_),
+                      ExitReason::kPrinterFault};
   }
 }
 
@@ -132,7 +135,8 @@ void ZmodemPrinterPort::Send(std::string_view bytes) {
       throw ProgramExit{kExitFailure,
                         PrinterMessage(PrinterErrorName(error), destination_,
                                        std::string(std::strerror(error)) +
-                                           "; what was printed is in " + path_)};
+                                           "; what was printed is in " + path_),
+                        ExitReason::kPrinterFault};
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
@@ -233,8 +237,12 @@ int ZmodemPrinterPort::RunSender(const PrinterTerminal::Lent& terminal) {
 }
 
 void ZmodemPrinterPort::Fail(int status, std::string_view name, std::string detail) const {
-  throw ProgramExit{status, PrinterMessage(name, destination_,
-                                           detail + "; the printout is kept in " + path_)};
+  // A signal during the transfer ends the program with its own status.
+  const ExitReason reason =
+      status == kExitFailure ? ExitReason::kPrinterFault : SignalExitReason(status);
+  throw ProgramExit{status,
+                    PrinterMessage(name, destination_, detail + "; the printout is kept in " + path_),
+                    reason};
 }
 
 }  // namespace netmeridian

@@ -64,16 +64,18 @@ void TerminalConsole::AskTerminalForSize() {
   const std::optional<TerminalSize> ptySize = device_.Size();
   std::optional<ProgramExit> refusal;
   if (answer.signals.hangUp || answer.inputEnded) {
-    refusal = ProgramExit{kExitHangUp, {}};
+    refusal = ProgramExit{kExitHangUp, {}, ExitReason::kHangUp};
   } else if (answer.signals.terminate) {
-    refusal = ProgramExit{kExitTerminated, {}};
+    refusal = ProgramExit{kExitTerminated, {}, ExitReason::kTerminated};
   } else if (ptySize) {
     // Nothing to refuse: the pty's size is checked as any other.
   } else if (!answer.size) {
     TerminalFacts facts{true, true, device_.TerminalName(), std::nullopt};
-    refusal = ProgramExit{kExitUsage, DescribeUnsuitableTerminal(facts).value_or("")};
+    refusal = ProgramExit{kExitUsage, DescribeUnsuitableTerminal(facts).value_or(""),
+                          ExitReason::kUnsuitableTerminal};
   } else if (!IsLargeEnough(*answer.size)) {
-    refusal = ProgramExit{kExitUsage, DescribeTooSmallAnswer(*answer.size)};
+    refusal = ProgramExit{kExitUsage, DescribeTooSmallAnswer(*answer.size),
+                          ExitReason::kUnsuitableTerminal};
   }
   if (refusal) {
     // The destructor does not run for a constructor that throws.
