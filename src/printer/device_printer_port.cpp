@@ -1,6 +1,7 @@
 #include "printer/device_printer_port.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,24 +12,99 @@
 
 namespace netmeridian {
 
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// Whether a file could be created at `path`: its folder exists and this
+// process may write into it. Returns 0 or the errno that says why not.
+int CreatableError(const std::string& path) {
+  const std::string folder = FolderOf(path);
+  struct stat status {};
+  if (::stat(folder.c_str(), &status) != 0) return errno;
+  if (!S_ISDIR(status.st_mode)) return ENOTDIR;
+  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return errno;
+  return 0;
+}
+
+}  // namespace
+
 DevicePrinterPort::DevicePrinterPort(std::string destination, PrinterWait& wait)
     : destination_(std::move(destination)), wait_(wait) {
-  // O_NOCTTY: a printer that happens to be a terminal device must not become
-  // our controlling terminal.
-  descriptor_ = ::open(destination_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC,
-                       0600);
-  if (descriptor_ < 0) throw ProgramExit{kExitFailure, PrinterErrorMessage(errno, destination_)};
-  MakePrinterNonBlocking(descriptor_);
+  struct stat status {};
+  if (::stat(destination_.c_str(), &status) != 0 && errno == ENOENT) {
+    // Created with the first byte; here only the folder is checked.
+    if (const int error = CreatableError(destination_); error != 0) {
+      throw ProgramExit{kExitFailure, PrinterOpenFailure(error, destination_)};
+    }
+    return;
+  }
+  Open(false);
 }
 
 DevicePrinterPort::~DevicePrinterPort() {
   if (descriptor_ >= 0) ::close(descriptor_);
 }
 
+void DevicePrinterPort::Open(bool create) {
+  // O_NOCTTY: a printer that happens to be a terminal device must not become
+  // our controlling terminal. O_NONBLOCK: a FIFO that no program reads fails
+  // with ENXIO instead of blocking the open; the descriptor stays
+  // non-blocking so that PrinterWait can watch a device that takes no more.
+  const int flags = O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | (create ? O_CREAT : 0);
+  const int descriptor = ::open(destination_.c_str(), flags, 0600);
+  if (descriptor < 0) {
+    const int error = errno;
+    struct stat status {};
+    if (error == ENXIO && ::stat(destination_.c_str(), &status) == 0 && S_ISFIFO(status.st_mode)) {
+      throw ProgramExit{kExitFailure, PrinterMessage("Device unavailable", destination_,
+                                                     "no program reads from this FIFO")};
+    }
+    throw ProgramExit{kExitFailure, PrinterOpenFailure(error, destination_)};
+  }
+  struct stat status {};
+  // Group access is a choice the owner can make (a printing group);
+  // access for everybody is not.
+  if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
+      (status.st_mode & (S_IROTH | S_IWOTH)) != 0) {
+    ::close(descriptor);
+    throw ProgramExit{kExitFailure, PrinterFileNotPrivate(destination_)};
+  }
+  descriptor_ = descriptor;
+}
+
+void DevicePrinterPort::StartJob() {
+  jobStarted_ = true;
+  // A folder removed since the start gives ENOENT here: "Device unavailable".
+  if (descriptor_ < 0) Open(true);
+  // A file system without locks still gets the printout, unlocked.
+  wait_.AwaitLock(descriptor_);
+}
+
 void DevicePrinterPort::Send(std::string_view bytes) {
+  if (closed_ || bytes.empty()) return;
+  if (!jobStarted_) StartJob();
   if (const int error = wait_.Write(descriptor_, bytes); error != 0) {
+    if (error == ETIMEDOUT) {
+      throw ProgramExit{kExitFailure,
+                        PrinterTimedOut(destination_,
+                                        std::chrono::duration_cast<std::chrono::seconds>(
+                                            wait_.Timeout())
+                                            .count())};
+    }
     throw ProgramExit{kExitFailure, PrinterErrorMessage(error, destination_)};
   }
+}
+
+void DevicePrinterPort::Close() {
+  closed_ = true;
+  if (descriptor_ >= 0) ::close(descriptor_);
+  descriptor_ = -1;
 }
 
 }  // namespace netmeridian

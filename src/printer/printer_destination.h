@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +34,14 @@ PrinterDestinationKind ClassifyPrinterDestination(std::string_view destination);
 
 // NETMERIDIAN_PRINTER if set and not empty, otherwise "printer.txt".
 std::string PrinterDestinationFromEnvironment();
+
+// The printer timeout that `value` (NETMERIDIAN_PRINTER_TIMEOUT's value)
+// sets: whole seconds, 0 for no limit; PrinterWait::kDefaultTimeout when
+// unset or empty. Empty when the value is not such a number.
+std::optional<std::chrono::seconds> ParsePrinterTimeout(const char* value);
+// ParsePrinterTimeout of NETMERIDIAN_PRINTER_TIMEOUT; a value that is not a
+// number of seconds ends the program (ProgramExit, kExitUsage).
+std::chrono::seconds PrinterTimeoutFromEnvironment();
 
 // Opens the printer that `destination` (NETMERIDIAN_PRINTER's value, see
 // PrinterDestinationFromEnvironment) names. A device or PDF file that

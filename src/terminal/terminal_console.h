@@ -35,8 +35,12 @@ class TerminalConsole : public Console {
   void TakeInputWhileBusy();
 
   enum class CursorAtEnd {
-    kWhereTheScreenHasIt,  // an ordinary end: the last screen stays as it is
-    kBelowTheScreen,       // a message follows on standard error
+    kWhereTheScreenHasIt,  // the ending has placed the cursor for the shell
+    kBelowTheScreen,       // a fresh line under row 25
+    // Column 1 of the line below the lowest row that shows any text, so that
+    // the shell's prompt (or a message) starts on a fresh line under the
+    // last screen.
+    kBelowTheLastText,
   };
   // Shows the last screen and gives the terminal back as it was found.
   // Never throws; later calls do nothing.
@@ -49,6 +53,8 @@ class TerminalConsole : public Console {
   void SoundBeep() override;
 
  private:
+  // The restore bytes for `cursorAtEnd`: the last frame has been drawn.
+  std::string EndSequence(CursorAtEnd cursorAtEnd) const;
   void HandleSignals();
   void ReadInput();
   void Feed(std::string_view bytes);
@@ -61,6 +67,7 @@ class TerminalConsole : public Console {
   void Resume();
   // Writes to the terminal; a terminal that has gone ends the program.
   void Send(std::string_view bytes);
+  int StatusOfAFailedWrite();
 
   TerminalDevice& device_;
   TerminalRenderer renderer_;
@@ -71,6 +78,8 @@ class TerminalConsole : public Console {
   std::deque<KeyEvent> keys_;
   std::optional<TerminalSize> size_;
   bool tooSmall_ = false;
+  // A Break came while the notice was up: "*Break*" goes under the notice.
+  bool breakWhileTooSmall_ = false;
   bool open_ = false;
 };
 

@@ -212,7 +212,7 @@ TEST(PdfPrinterPortTest, ACairoThatCannotBeLoadedIsAnUnavailablePrinter) {
     SCOPED_TRACE(test.library);
     TempFolder folder;
     const std::string path = (folder.Path() / "out.pdf").string();
-    const std::string message = FailureOf([&] { PdfPrinterPort port(path, test.library); });
+    const std::string message = FailureOf([&] { PdfPrinterPort port(path, nullptr, test.library); });
     const std::string start =
         "Device unavailable (printer " + path + ": cannot load " + test.library + ": ";
     EXPECT_EQ(message.rfind(start, 0), 0u) << message;

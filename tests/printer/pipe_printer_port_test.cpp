@@ -124,7 +124,7 @@ TEST(PipePrinterPortTest, TheCommandGetsThePipeAndOrdinarySignalsButNotTheTermin
       "in=$(readlink /proc/$$/fd/0 | cut -d: -f1); out=$(readlink /proc/$$/fd/1); "
       "ignored=$(grep SigIgn /proc/$$/status); "
       "printf '%s\\n' \"$in\" \"$out\" \"$ignored\" > '" +
-      out.string() + "'";
+      out.string() + "'; cat >/dev/null";
   EXPECT_EQ(PrintThrough(command, "x"), "");
   ::signal(SIGPIPE, previous);
 

@@ -44,6 +44,7 @@ TEST(PrinterDestinationTest, OpenPrinterPortPrintsToEachKind) {
   PrinterWait printerWait;
   TempFolder folder;
   const std::string file = folder.Write("printer.txt", "earlier\r\n");
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
   const std::string piped = (folder.Path() / "piped.txt").string();
   const std::string pdf = (folder.Path() / "printout.pdf").string();
   for (const std::string& destination : {file, "|cat > '" + piped + "'", pdf}) {

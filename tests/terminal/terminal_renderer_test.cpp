@@ -344,7 +344,9 @@ TEST(TerminalRendererTest, SizeNoticeFitsANarrowTerminal) {
     line.erase(line.find_last_not_of(' ') + 1);
     if (!line.empty()) shown += (shown.empty() ? "" : " ") + line;
   }
-  EXPECT_EQ(shown, "Netmeridian needs an 80x25 terminal; this one is 40x10. Please enlarge it.");
+  EXPECT_EQ(shown,
+            "Netmeridian needs an 80x25 terminal; this one is 40x10. Please enlarge it. Keys "
+            "typed now are ignored.");
 }
 
 TEST(TerminalRendererTest, LinuxConsoleBrightAndNormalAlternate) {
