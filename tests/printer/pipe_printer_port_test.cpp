@@ -92,6 +92,16 @@ TEST(PipePrinterPortTest, HowTheCommandFailedIsReportedWithPrinterMessages) {
        "had read the whole printout)"},
       {"kill -9 $$", false,
        "Device fault (printer |kill -9 $$: the command was ended by signal 9 (Killed))"},
+      // The printout fits into the pipe, so no write fails: what the
+      // command left unread when it ended is counted instead.
+      {"sleep 0.2", false,
+       "Device fault (printer |sleep 0.2: the command ended with exit status 0 and left 18 bytes "
+       "of the printout unread)"},
+      {"sleep 0.2; head -c 5 >/dev/null", false,
+       "Device fault (printer |sleep 0.2; head -c 5 >/dev/null: the command ended with exit "
+       "status 0 and left 13 bytes of the printout unread)"},
+      // A failure's own status comes first.
+      {"exit 4", false, "Device fault (printer |exit 4: the command failed with exit status 4)"},
   };
   for (const FailureCase& test : cases) {
     SCOPED_TRACE(std::string(test.command) + (test.largePrintout ? ", large printout" : ""));
