@@ -206,6 +206,24 @@ TEST(EndingSignalTest, NoCoreDumpIsWrittenWithTheApplicantsData) {
   ::setrlimit(RLIMIT_CORE, &saved);
 }
 
+// SIGKILL leaves a run no code to run: its hidden PDF stays behind. The
+// next run printing to that folder removes it, as no live process holds it.
+TEST(EndingSignalTest, TheNextRunRemovesATemporaryPdfThatAKilledRunLeft) {
+  ScratchFolder printouts;
+  const fs::path left = printouts.Path() / ".caller-17.pdf.Xy12Zw";
+  {
+    std::ofstream(left, std::ios::binary) << "%PDF-1.5\n%half written";
+  }
+  fs::permissions(left, fs::perms::owner_read | fs::perms::owner_write);
+  ProgramOptions options;
+  options.environment["NETMERIDIAN_PRINTER"] = (printouts.Path() / "caller-18.pdf").string();
+  ProgramSession session(options);
+  ASSERT_TRUE(session.PassStartScreen());
+  EXPECT_EQ(FolderEntries(printouts.Path()), std::vector<std::string>{});
+  session.Choose('7');
+  EXPECT_TRUE(session.ExitsWith(ExitStatus::Exited(0)));
+}
+
 // A terminal that takes no output (nobody reads it, a stalled SSH channel):
 // SIGTERM and a hang-up still end the program at once, with the terminal's
 // settings put back.
