@@ -191,6 +191,25 @@ TEST(PipePrinterPortTest, AnEmptyCommandIsRefusedAtOnce) {
   }
 }
 
+// A command that neither reads nor ends is given up on after the timeout,
+// not waited for.
+TEST(PipePrinterPortTest, ACommandThatTakesNoByteForTheTimeoutIsADeviceTimeout) {
+  PrinterWait printerWait;
+  printerWait.SetTimeout(std::chrono::seconds(1));
+  std::string message;
+  try {
+    PipePrinterPort port("sleep 30", printerWait);
+    port.Send(LargePrintout());
+    ADD_FAILURE() << "the printout went through";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.status, kExitFailure);
+    message = exit.message;
+  }
+  EXPECT_EQ(message,
+            "Device timeout (printer |sleep 30: no byte taken for 1 second "
+            "(NETMERIDIAN_PRINTER_TIMEOUT))");
+}
+
 TEST(PrintCommandFailureTest, AWriteErrorOtherThanABrokenPipeKeepsItsOwnName) {
   EXPECT_EQ(PrintCommandFailure("|lp", W_EXITCODE(0, 0), EIO, ""),
             "Device I/O error (printer |lp: Input/output error)");
