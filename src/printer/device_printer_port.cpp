@@ -6,33 +6,13 @@
 
 #include <cerrno>
 
+#include "printer/printer_folder.h"
 #include "printer/printer_messages.h"
 #include "printer/printer_wait.h"
 #include "shell/program_exit.h"
 
 namespace netmeridian {
 
-namespace {
-
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-// Whether a file could be created at `path`: its folder exists and this
-// process may write into it. Returns 0 or the errno that says why not.
-int CreatableError(const std::string& path) {
-  const std::string folder = FolderOf(path);
-  struct stat status {};
-  if (::stat(folder.c_str(), &status) != 0) return errno;
-  if (!S_ISDIR(status.st_mode)) return ENOTDIR;
-  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return errno;
-  return 0;
-}
-
-}  // namespace
 
 DevicePrinterPort::DevicePrinterPort(std::string destination, PrinterWait& wait)
     : destination_(std::move(destination)), wait_(wait) {

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "printer/printer_folder.h"
 #include "printer/printer_messages.h"
 #include "printer/stale_temporary_files.h"
 #include "shell/program_exit.h"
@@ -22,22 +23,6 @@ namespace {
 // leaves room for descenders above the next line's capitals.
 constexpr double kBaselineOffset = 9.5;
 
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-// Whether the document's folder can take the file: 0 or the errno.
-int FolderError(const std::string& path) {
-  const std::string folder = FolderOf(path);
-  struct stat status {};
-  if (::stat(folder.c_str(), &status) != 0) return errno;
-  if (!S_ISDIR(status.st_mode)) return ENOTDIR;
-  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return errno;
-  return 0;
-}
 
 bool StartsUtf8Character(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
 
@@ -62,7 +47,7 @@ PdfPrinterPort::PdfPrinterPort(std::string path, const PrinterWait* wait,
   if (::lstat(path_.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {
     throw ProgramExit{kExitFailure, PrinterErrorMessage(EISDIR, path_)};
   }
-  if (const int error = FolderError(path_); error != 0) {
+  if (const int error = CreatableError(path_); error != 0) {
     throw ProgramExit{kExitFailure, PrinterOpenFailure(error, path_)};
   }
   RemoveStaleTemporaryFiles(FolderOf(path_));

@@ -30,20 +30,21 @@ class DeviceDestination : public ClosablePrinterPort {
   DevicePrinterPort device_;
 };
 
-bool EndsWithPdf(std::string_view destination) {
+
+}  // namespace
+
+bool HasPdfSuffix(std::string_view name) {
   constexpr std::string_view kSuffix = ".pdf";
-  if (destination.size() < kSuffix.size()) return false;
-  const std::string_view end = destination.substr(destination.size() - kSuffix.size());
+  if (name.size() < kSuffix.size()) return false;
+  const std::string_view end = name.substr(name.size() - kSuffix.size());
   return std::equal(end.begin(), end.end(), kSuffix.begin(), [](char left, char right) {
     return std::tolower(static_cast<unsigned char>(left)) == right;
   });
 }
 
-}  // namespace
-
 PrinterDestinationKind ClassifyPrinterDestination(std::string_view destination) {
   if (!destination.empty() && destination.front() == '|') return PrinterDestinationKind::kCommand;
-  if (EndsWithPdf(destination)) return PrinterDestinationKind::kPdf;
+  if (HasPdfSuffix(destination)) return PrinterDestinationKind::kPdf;
   return PrinterDestinationKind::kDevice;
 }
 

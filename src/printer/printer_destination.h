@@ -28,6 +28,9 @@ enum class PrinterDestinationKind {
   kPdf,      // "name.pdf": the printout typeset as a PDF document
 };
 
+// Whether `name` ends in ".pdf", in any case.
+bool HasPdfSuffix(std::string_view name);
+
 // "|..." names a command; otherwise a value ending in ".pdf" (any case) a
 // PDF; anything else a device or file.
 PrinterDestinationKind ClassifyPrinterDestination(std::string_view destination);

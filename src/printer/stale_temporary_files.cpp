@@ -9,21 +9,14 @@
 #include <cctype>
 #include <memory>
 
+#include "printer/printer_destination.h"
+
 namespace netmeridian {
 
 namespace {
 
-constexpr std::string_view kPdfSuffix = ".pdf";
-constexpr std::size_t kRandomLength = 6;  // mkostemp's XXXXXX
-
-bool EndsWithPdf(std::string_view name) {
-  if (name.size() < kPdfSuffix.size()) return false;
-  const std::string_view end = name.substr(name.size() - kPdfSuffix.size());
-  for (std::size_t index = 0; index < end.size(); ++index) {
-    if (std::tolower(static_cast<unsigned char>(end[index])) != kPdfSuffix[index]) return false;
-  }
-  return true;
-}
+constexpr std::size_t kPdfSuffixLength = 4;  // ".pdf"
+constexpr std::size_t kRandomLength = 6;     // mkostemp's XXXXXX
 
 struct DirectoryCloser {
   void operator()(DIR* directory) const { ::closedir(directory); }
@@ -66,7 +59,7 @@ std::string TemporaryTemplateFor(const std::string& path) {
 }
 
 bool IsPdfTemporaryName(std::string_view name) {
-  if (name.size() < 1 + kPdfSuffix.size() + 1 + kRandomLength + 1) return false;
+  if (name.size() < 1 + kPdfSuffixLength + 1 + kRandomLength + 1) return false;
   if (name.front() != '.') return false;
   const std::string_view random = name.substr(name.size() - kRandomLength);
   for (const char character : random) {
@@ -74,8 +67,8 @@ bool IsPdfTemporaryName(std::string_view name) {
   }
   const std::string_view rest = name.substr(1, name.size() - 1 - kRandomLength);
   // rest is "<name>.pdf." with a name of at least one character.
-  return rest.size() > kPdfSuffix.size() + 1 && rest.back() == '.' &&
-         EndsWithPdf(rest.substr(0, rest.size() - 1));
+  return rest.size() > kPdfSuffixLength + 1 && rest.back() == '.' &&
+         HasPdfSuffix(rest.substr(0, rest.size() - 1));
 }
 
 void RemoveStaleTemporaryFiles(const std::string& folder) {

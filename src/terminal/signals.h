@@ -36,10 +36,10 @@ int PendingEndStatus();
 // From now on a crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, an
 // uncaught exception, and every other signal whose default action ends a
 // process: SIGQUIT, SIGUSR1, SIGALRM, SIGPWR, the real-time signals, ...)
-// writes
-// `restoreBytes` to `outputDescriptor` and puts `settings` back on
+// writes `restoreBytes` to `outputDescriptor` and puts `settings` back on
 // `inputDescriptor`, with async-signal-safe calls only, before the process
-// dies with the same signal.
+// dies with the same signal. A signal the process was started with
+// ignored stays ignored.
 void ArmCrashRestore(int inputDescriptor, int outputDescriptor, const termios& settings,
                      std::string_view restoreBytes);
 void DisarmCrashRestore();

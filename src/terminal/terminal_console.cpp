@@ -26,6 +26,17 @@ TerminalProfile CheckedProfile(TerminalDevice& device) {
   return ProfileFor(*facts.termName, device.LocaleIsUtf8());
 }
 
+// The lowest row that shows a character other than a blank; 0 for none.
+int LowestRowWithText(const ScreenModel& screen) {
+  for (int row = ScreenModel::kRows; row >= 1; --row) {
+    for (int column = 1; column <= ScreenModel::kColumns; ++column) {
+      const unsigned char character = screen.At(row, column).character;
+      if (character != ' ' && character != 0) return row;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 TerminalConsole::TerminalConsole(TerminalDevice& device)
@@ -82,18 +93,7 @@ std::string TerminalConsole::EndSequence(CursorAtEnd cursorAtEnd) const {
     case CursorAtEnd::kBelowTheLastText:
       break;
   }
-  const ScreenModel& screen = Screen();
-  int lowest = 0;
-  for (int row = ScreenModel::kRows; row >= 1 && lowest == 0; --row) {
-    for (int column = 1; column <= ScreenModel::kColumns; ++column) {
-      const unsigned char character = screen.At(row, column).character;
-      if (character != ' ' && character != 0) {
-        lowest = row;
-        break;
-      }
-    }
-  }
-  return renderer_.RestoreSequenceBelowRow(lowest);
+  return renderer_.RestoreSequenceBelowRow(LowestRowWithText(Screen()));
 }
 
 void TerminalConsole::Send(std::string_view bytes) {
