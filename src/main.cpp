@@ -1,3 +1,5 @@
+#include <sys/prctl.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -74,6 +76,7 @@ ProgramExit RunOnTerminal(RunLog& runLog) {
   printerTerminal.readEntry = TerminalPrinterEntryFromTerminfo;
   const std::string printerDestination = PrinterDestinationFromEnvironment();
   runLog.NotePrinterDestination(printerDestination);
+  printerWait.SetTimeout(PrinterTimeoutFromEnvironment());
   const std::unique_ptr<ClosablePrinterPort> printerPort =
       OpenPrinterPort(printerDestination, printerWait, printerTerminal);
   PrintoutWatch printoutWatch(*printerPort, runLog);
@@ -93,6 +96,7 @@ ProgramExit RunOnTerminal(RunLog& runLog) {
       .signalDescriptor = signals::WakeDescriptor(),
       .drainSignalDescriptor = signals::DrainWake,
       .pendingEndStatus = signals::PendingEndStatus,
+      .removeWhenKilled = signals::RemoveWhenKilled,
   });
   // The console and the signal pipe go before the printer port, which may
   // still wait for a print command as it is destroyed.
@@ -101,6 +105,9 @@ ProgramExit RunOnTerminal(RunLog& runLog) {
     ~StopWatching() { wait.Watch({}); }
   } stopWatching{printerWait};
   Session session{console, printer};
+  // The phone list is waited for as a printer is: a FIFO with no writer, or
+  // a list that never ends, must not keep the program from ending.
+  session.fileWait = &printerWait;
 
   ProgramExit end;
   try {
@@ -126,14 +133,20 @@ ProgramExit RunOnTerminal(RunLog& runLog) {
   } catch (ProgramExit& exit) {
     if (end.message.empty()) end = std::move(exit);
   }
-  // A message needs a line below the screen; an ordinary end leaves the
-  // cursor where the last screen has it.
-  console.Finish(end.message.empty() ? TerminalConsole::CursorAtEnd::kWhereTheScreenHasIt
-                                     : TerminalConsole::CursorAtEnd::kBelowTheScreen);
+  // The shell's prompt, or a message, starts on a fresh line under the last
+  // screen, unless the ending placed the cursor for it.
+  console.Finish(end.cursorPlaced && end.message.empty()
+                     ? TerminalConsole::CursorAtEnd::kWhereTheScreenHasIt
+                     : TerminalConsole::CursorAtEnd::kBelowTheLastText);
   return end;
 }
 
 int Run(int argumentCount, const char* const* arguments) {
+  // The applicant's social security number, card number and password pass
+  // through this process's memory: no core dump may keep them, and no other
+  // process of the same user may read that memory (ptrace, /proc/PID/mem),
+  // as ssh-agent and gpg-agent do for their keys.
+  ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
   const CommandLineRequest request = ParseCommandLine(argumentCount, arguments);
   switch (request.action) {
     case CommandLineRequest::Action::kShowHelp:

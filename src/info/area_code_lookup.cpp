@@ -67,7 +67,7 @@ void LookUpAreaCode(Session& session) {
 
     // Every lookup reads the file afresh from its first line.
     ListingPager pager(console);
-    StreamPhoneList(session.phoneListPath, code, pager);
+    StreamPhoneList(session.phoneListPath, code, pager, session.fileWait);
     pager.PagePause();
   }
 }

@@ -2,13 +2,16 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <optional>
 
+#include "printer/printer_folder.h"
 #include "printer/printer_messages.h"
+#include "printer/stale_temporary_files.h"
 #include "shell/program_exit.h"
 #include "terminal/cp437.h"
 
@@ -20,12 +23,6 @@ namespace {
 // leaves room for descenders above the next line's capitals.
 constexpr double kBaselineOffset = 9.5;
 
-std::string TemporaryPathFor(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  return folder + "." + name + ".XXXXXX";
-}
 
 bool StartsUtf8Character(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
 
@@ -44,19 +41,45 @@ CairoLibrary LoadedCairo(const char* fileName, const std::string& path) {
 
 // Cairo is loaded before anything is created, so a cairo that is missing
 // leaves no file behind.
-PdfPrinterPort::PdfPrinterPort(std::string path, const char* cairoLibrary)
-    : cairo_(LoadedCairo(cairoLibrary, path)), path_(std::move(path)) {
+PdfPrinterPort::PdfPrinterPort(std::string path, const PrinterWait* wait,
+                               const char* cairoLibrary)
+    : cairo_(LoadedCairo(cairoLibrary, path)), path_(std::move(path)), wait_(wait) {
   struct stat existing {};
   if (::lstat(path_.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {
     throw ProgramExit{kExitFailure, PrinterErrorMessage(EISDIR, path_), ExitReason::kPrinterFault};
   }
-  // mkostemp creates the file with mode 0600.
-  temporaryPath_ = TemporaryPathFor(path_);
-  descriptor_ = ::mkostemp(temporaryPath_.data(), O_CLOEXEC);
-  if (descriptor_ < 0) {
-    throw ProgramExit{kExitFailure, PrinterErrorMessage(errno, path_), ExitReason::kPrinterFault};
+  if (const int error = CreatableError(path_); error != 0) {
+    throw ProgramExit{kExitFailure, PrinterOpenFailure(error, path_),
+                      ExitReason::kPrinterFault};
   }
+  RemoveStaleTemporaryFiles(FolderOf(path_));
+}
 
+void PdfPrinterPort::CreateTemporaryFile() {
+  for (;;) {
+    // mkostemp creates the file with mode 0600.
+    temporaryPath_ = TemporaryTemplateFor(path_);
+    descriptor_ = ::mkostemp(temporaryPath_.data(), O_CLOEXEC);
+    if (descriptor_ < 0) {
+      const int error = errno;
+      temporaryPath_.clear();
+      Fail(PrinterErrorMessage(error, path_));
+    }
+    // Held until the rename: this file is never taken for a stale one.
+    while (::flock(descriptor_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    // Another run's sweep may have taken the file in the moment before the
+    // lock, while it was empty and unlocked: then once more, by a new name.
+    struct stat status {};
+    if (::fstat(descriptor_, &status) != 0 || status.st_nlink > 0) break;
+    ::close(descriptor_);
+    descriptor_ = -1;
+  }
+  if (wait_ != nullptr) wait_->RemoveWhenKilled(temporaryPath_);
+}
+
+void PdfPrinterPort::StartDocument() {
+  CreateTemporaryFile();
   surface_ = cairo_.pdfSurfaceCreateForStream(
       [](void* port, const unsigned char* data, unsigned int length) {
         return static_cast<cairo_status_t>(WriteToFile(port, data, length));
@@ -70,11 +93,7 @@ PdfPrinterPort::PdfPrinterPort(std::string path, const char* cairoLibrary)
   cairo_.setSourceRgb(context_, 0, 0, 0);
   font_ = cairo_.getScaledFont(context_);
   const cairo_status_t status = cairo_.status(context_);
-  if (status != CAIRO_STATUS_SUCCESS) {
-    const std::string message = CairoFailure(status);
-    Discard();
-    throw ProgramExit{kExitFailure, message, ExitReason::kPrinterFault};
-  }
+  if (status != CAIRO_STATUS_SUCCESS) Fail(CairoFailure(status));
 }
 
 PdfPrinterPort::~PdfPrinterPort() {
@@ -86,6 +105,7 @@ PdfPrinterPort::~PdfPrinterPort() {
 
 void PdfPrinterPort::Send(std::string_view bytes) {
   if (finished_ || bytes.empty()) return;
+  if (!printed_) StartDocument();
   printed_ = true;
   for (const char byte : bytes) {
     const auto code = static_cast<unsigned char>(byte);
@@ -182,13 +202,18 @@ std::string PdfPrinterPort::Finish() {
     return CairoFailure(status == CAIRO_STATUS_SUCCESS ? CAIRO_STATUS_WRITE_ERROR : status);
   }
   if (::fsync(descriptor_) != 0) return PrinterErrorMessage(errno, path_);
-  const int descriptor = descriptor_;
-  descriptor_ = -1;
-  if (::close(descriptor) != 0) return PrinterErrorMessage(errno, path_);
+  // Renamed while still open, and so still locked: another run's sweep
+  // for stale temporary files must not find it unlocked under its
+  // temporary name.
   if (::rename(temporaryPath_.c_str(), path_.c_str()) != 0) {
     return PrinterErrorMessage(errno, path_);
   }
   temporaryPath_.clear();
+  if (wait_ != nullptr) wait_->RemoveWhenKilled("");
+  const int descriptor = descriptor_;
+  descriptor_ = -1;
+  // Written and synced already; what close might still say is reported.
+  if (::close(descriptor) != 0) return PrinterErrorMessage(errno, path_);
   return "";
 }
 
@@ -206,10 +231,14 @@ void PdfPrinterPort::Discard() {
   // to is removed below.
   if (surface_ != nullptr) cairo_.surfaceDestroy(surface_);
   surface_ = nullptr;
+  // Removed before it is closed, while still locked as ours.
+  if (!temporaryPath_.empty()) {
+    ::unlink(temporaryPath_.c_str());
+    if (wait_ != nullptr) wait_->RemoveWhenKilled("");
+  }
+  temporaryPath_.clear();
   if (descriptor_ >= 0) ::close(descriptor_);
   descriptor_ = -1;
-  if (!temporaryPath_.empty()) ::unlink(temporaryPath_.c_str());
-  temporaryPath_.clear();
 }
 
 std::string PdfPrinterPort::CairoFailure(int status) const {

@@ -5,6 +5,7 @@
 
 #include "printer/cairo_library.h"
 #include "printer/printer_destination.h"
+#include "printer/printer_wait.h"
 
 namespace netmeridian {
 
@@ -20,7 +21,15 @@ namespace netmeridian {
 // The document is written to a temporary file (readable and writable by
 // its owner only) in the folder of `path` and renamed to `path` by Close,
 // so a half-written PDF never stands under that name; a run that printed
-// nothing leaves no file. An existing file of that name is replaced.
+// nothing leaves no file, not even a temporary one: it is created with the
+// first byte. An existing file of that name is replaced.
+//
+// The temporary file, ".<name>.XXXXXX", is locked (flock) while it is
+// written, and named to the signal handlers (PrinterWait::RemoveWhenKilled)
+// so that a signal that ends the process removes it. Only SIGKILL (or a
+// power cut) can leave one behind: a port made for a folder removes the
+// temporary files of this naming there that are its user's, private, and
+// locked by no live process.
 //
 // Cairo is loaded when the port is created (see CairoLibrary), so a
 // machine without it is told at start, as of any printer that cannot be
@@ -46,7 +55,9 @@ class PdfPrinterPort : public ClosablePrinterPort {
   // failure of either ends the program here (ProgramExit, 1) with a printer
   // message naming `path`, "Device unavailable" for a cairo that did not
   // load.
-  explicit PdfPrinterPort(std::string path, const char* cairoLibrary = CairoLibrary::kFileName);
+  // `wait`, if given, must outlive the port.
+  explicit PdfPrinterPort(std::string path, const PrinterWait* wait = nullptr,
+                          const char* cairoLibrary = CairoLibrary::kFileName);
   // Finishes the document and renames it if Close was not called (so the
   // PDF is complete however the program ends); reports nothing.
   ~PdfPrinterPort() override;
@@ -61,6 +72,9 @@ class PdfPrinterPort : public ClosablePrinterPort {
   const std::string& Destination() const { return path_; }
 
  private:
+  // The first byte's work: the temporary file and the document on it.
+  void StartDocument();
+  void CreateTemporaryFile();
   void FlushRun();
   void EndPage();
   void CheckCairo();
@@ -73,6 +87,7 @@ class PdfPrinterPort : public ClosablePrinterPort {
 
   CairoLibrary cairo_;
   std::string path_;
+  const PrinterWait* wait_;
   std::string temporaryPath_;
   int descriptor_ = -1;
   int writeError_ = 0;  // errno of the first write that failed

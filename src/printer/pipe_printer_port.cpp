@@ -4,7 +4,9 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -40,7 +42,7 @@ bool IsBlank(std::string_view line) {
 // back before the mask is restored. Returns 0 or the errno of the failure.
 // A command that stops reading without closing its input does not keep the
 // program from ending on a signal (see PrinterWait::Write).
-int WriteToPipe(PrinterWait& wait, int descriptor, std::string_view bytes) {
+int WriteToPipe(PrinterWait& wait, int descriptor, std::string_view bytes, int endDescriptor) {
   sigset_t pipeSignal;
   sigemptyset(&pipeSignal);
   sigaddset(&pipeSignal, SIGPIPE);
@@ -51,7 +53,7 @@ int WriteToPipe(PrinterWait& wait, int descriptor, std::string_view bytes) {
   pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
   int error = 0;
   try {
-    error = wait.Write(descriptor, bytes);
+    error = wait.Write(descriptor, bytes, endDescriptor);
   } catch (...) {
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     throw;
@@ -85,6 +87,16 @@ PipePrinterPort::~PipePrinterPort() {
     }
   }
   if (errors_ >= 0) ::close(errors_);
+  CloseHeldEnds();
+}
+
+void PipePrinterPort::CloseHeldEnds() {
+  if (input_ >= 0) ::close(input_);
+  input_ = -1;
+  if (heldOutput_ >= 0) ::close(heldOutput_);
+  heldOutput_ = -1;
+  if (pidDescriptor_ >= 0) ::close(pidDescriptor_);
+  pidDescriptor_ = -1;
 }
 
 void PipePrinterPort::Start() {
@@ -130,8 +142,8 @@ void PipePrinterPort::Start() {
   const int error = posix_spawn(&child, "/bin/sh", &actions, &attributes, arguments, environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
-  ::close(pipeEnds[0]);
   if (error != 0) {
+    ::close(pipeEnds[0]);
     ::close(pipeEnds[1]);
     finished_ = true;
     throw ProgramExit{
@@ -144,14 +156,39 @@ void PipePrinterPort::Start() {
   child_ = child;
   input_ = pipeEnds[1];
   MakePrinterNonBlocking(input_);
+  // The pipe's output end stays open here as well, so that whatever the
+  // command leaves unread when it ends can still be counted (a command
+  // such as `sleep 1` would otherwise succeed with the whole printout lost
+  // in the pipe). With a reader of our own the pipe never breaks, so the
+  // command's end is watched through its pidfd instead; without a pidfd,
+  // a broken pipe is the sign, as it was.
+  pidDescriptor_ = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+  if (pidDescriptor_ >= 0) {
+    heldOutput_ = pipeEnds[0];
+  } else {
+    ::close(pipeEnds[0]);
+  }
 }
 
 void PipePrinterPort::Send(std::string_view bytes) {
   if (finished_ || bytes.empty()) return;
   if (child_ < 0) Start();
-  const int error = WriteToPipe(wait_, input_, bytes);
+  const int error = WriteToPipe(wait_, input_, bytes, pidDescriptor_);
   if (error == 0) return;
-  throw ProgramExit{kExitFailure, Finish(error), ExitReason::kPrinterFault};
+  if (error == ETIMEDOUT) {
+    // The command still runs but takes nothing: it is left to itself (in
+    // its process group) rather than waited for.
+    finished_ = true;
+    child_ = -1;
+    CloseHeldEnds();
+    throw ProgramExit{
+        kExitFailure,
+        PrinterTimedOut(destination_,
+                        std::chrono::duration_cast<std::chrono::seconds>(wait_.Timeout()).count()),
+                      ExitReason::kPrinterFault};
+  }
+  throw ProgramExit{kExitFailure, Finish(error),
+                      ExitReason::kPrinterFault};
 }
 
 void PipePrinterPort::Close() {
@@ -171,9 +208,16 @@ std::string PipePrinterPort::Finish(int writeError) {
   input_ = -1;
   const pid_t child = child_;
   child_ = -1;
-  const int waitStatus = wait_.AwaitCommand(child);
-  if (waitStatus < 0) return PrinterErrorMessage(errno, destination_);
-  return PrintCommandFailure(destination_, waitStatus, writeError, LastErrorLine());
+  const int waitStatus = wait_.AwaitCommand(child, pidDescriptor_);
+  if (waitStatus < 0) {
+    const int error = errno;
+    CloseHeldEnds();
+    return PrinterErrorMessage(error, destination_);
+  }
+  int unread = 0;
+  if (heldOutput_ >= 0 && ::ioctl(heldOutput_, FIONREAD, &unread) != 0) unread = 0;
+  CloseHeldEnds();
+  return PrintCommandFailure(destination_, waitStatus, writeError, LastErrorLine(), unread);
 }
 
 // The last line that is not blank in the end of the command's standard

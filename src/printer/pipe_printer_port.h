@@ -15,7 +15,9 @@ namespace netmeridian {
 // and gets its own process group, so a hang-up of the terminal does not
 // kill a print job half-way. Its standard output is discarded (lp's
 // "request id is ..." must not land on the screen) and its standard error
-// is kept, to quote in a failure message. Close waits for it to end.
+// is kept, to quote in a failure message. Close waits for it to end; a
+// command that ends, with any status, before it has read the whole
+// printout is a failure.
 class PipePrinterPort : public ClosablePrinterPort {
  public:
   // `command` is the destination without its leading "|"; an empty one
@@ -40,12 +42,15 @@ class PipePrinterPort : public ClosablePrinterPort {
   // Closes the pipe, waits for the command and returns its failure message.
   std::string Finish(int writeError);
   std::string LastErrorLine() const;
+  void CloseHeldEnds();
 
   std::string command_;
   std::string destination_;
   pid_t child_ = -1;
   int input_ = -1;   // our end of the command's standard input
   int errors_ = -1;  // the command's standard error, kept in memory
+  int heldOutput_ = -1;     // the pipe's other end, to count what was left unread
+  int pidDescriptor_ = -1;  // the command's pidfd: its end wakes a full pipe's wait
   PrinterWait& wait_;
   bool finished_ = false;
 };

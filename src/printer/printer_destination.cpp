@@ -18,36 +18,37 @@ namespace netmeridian {
 
 namespace {
 
-// A device or file needs no end of its own: every Send has been written out
-// by the time it returns.
+// A device or file: every Send has been written out by the time it
+// returns; Close ends the job and gives up its lock.
 class DeviceDestination : public ClosablePrinterPort {
  public:
   DeviceDestination(const std::string& destination, PrinterWait& wait)
       : device_(destination, wait) {}
 
   void Send(std::string_view bytes) override { device_.Send(bytes); }
-  void Close() override {}
+  void Close() override { device_.Close(); }
 
  private:
   DevicePrinterPort device_;
 };
 
-bool EndsWithPdf(std::string_view destination) {
+
+}  // namespace
+
+bool HasPdfSuffix(std::string_view name) {
   constexpr std::string_view kSuffix = ".pdf";
-  if (destination.size() < kSuffix.size()) return false;
-  const std::string_view end = destination.substr(destination.size() - kSuffix.size());
+  if (name.size() < kSuffix.size()) return false;
+  const std::string_view end = name.substr(name.size() - kSuffix.size());
   return std::equal(end.begin(), end.end(), kSuffix.begin(), [](char left, char right) {
     return std::tolower(static_cast<unsigned char>(left)) == right;
   });
 }
 
-}  // namespace
-
 PrinterDestinationKind ClassifyPrinterDestination(std::string_view destination) {
   if (!destination.empty() && destination.front() == '|') return PrinterDestinationKind::kCommand;
   if (destination.starts_with("terminal:")) return PrinterDestinationKind::kTerminal;
   if (destination.starts_with("zmodem:")) return PrinterDestinationKind::kZmodem;
-  if (EndsWithPdf(destination)) return PrinterDestinationKind::kPdf;
+  if (HasPdfSuffix(destination)) return PrinterDestinationKind::kPdf;
   return PrinterDestinationKind::kDevice;
 }
 
@@ -63,7 +64,7 @@ std::unique_ptr<ClosablePrinterPort> OpenPrinterPort(const std::string& destinat
       return std::make_unique<PipePrinterPort>(destination.substr(1), wait);
     case PrinterDestinationKind::kPdf:
 #ifdef NETMERIDIAN_PDF
-      return std::make_unique<PdfPrinterPort>(destination);
+      return std::make_unique<PdfPrinterPort>(destination, &wait);
 #else
       throw ProgramExit{
           kExitFailure,
@@ -74,6 +75,29 @@ std::unique_ptr<ClosablePrinterPort> OpenPrinterPort(const std::string& destinat
       break;
   }
   return std::make_unique<DeviceDestination>(destination, wait);
+}
+
+std::optional<std::chrono::seconds> ParsePrinterTimeout(const char* value) {
+  if (value == nullptr || *value == '\0') return PrinterWait::kDefaultTimeout;
+  // A day is the most that makes sense for a printer to stand still; more
+  // digits than that are a mistake, not a setting.
+  constexpr long long kMostSeconds = 24 * 60 * 60;
+  long long seconds = 0;
+  for (const char* digit = value; *digit != '\0'; ++digit) {
+    if (*digit < '0' || *digit > '9') return std::nullopt;
+    seconds = seconds * 10 + (*digit - '0');
+    if (seconds > kMostSeconds) return std::nullopt;
+  }
+  return std::chrono::seconds(seconds);
+}
+
+std::chrono::seconds PrinterTimeoutFromEnvironment() {
+  const char* value = std::getenv("NETMERIDIAN_PRINTER_TIMEOUT");
+  if (const std::optional<std::chrono::seconds> timeout = ParsePrinterTimeout(value)) {
+    return *timeout;
+  }
+  throw ProgramExit{kExitUsage, "NETMERIDIAN_PRINTER_TIMEOUT=" + std::string(value) +
+                                    ": not a whole number of seconds from 0 (no limit) to 86400"};
 }
 
 std::string PrinterDestinationFromEnvironment() {

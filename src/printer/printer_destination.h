@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +31,9 @@ enum class PrinterDestinationKind {
   kZmodem,    // "zmodem:NAME": sent to the caller as the file NAME
 };
 
+// Whether `name` ends in ".pdf", in any case.
+bool HasPdfSuffix(std::string_view name);
+
 // "|..." names a command, "terminal:" the terminal's printer and
 // "zmodem:NAME" a file sent to the caller; otherwise a value ending in
 // ".pdf" (any case) a PDF; anything else a device or file. A file that is
@@ -37,6 +42,14 @@ PrinterDestinationKind ClassifyPrinterDestination(std::string_view destination);
 
 // NETMERIDIAN_PRINTER if set and not empty, otherwise "printer.txt".
 std::string PrinterDestinationFromEnvironment();
+
+// The printer timeout that `value` (NETMERIDIAN_PRINTER_TIMEOUT's value)
+// sets: whole seconds, 0 for no limit; PrinterWait::kDefaultTimeout when
+// unset or empty. Empty when the value is not such a number.
+std::optional<std::chrono::seconds> ParsePrinterTimeout(const char* value);
+// ParsePrinterTimeout of NETMERIDIAN_PRINTER_TIMEOUT; a value that is not a
+// number of seconds ends the program (ProgramExit, kExitUsage).
+std::chrono::seconds PrinterTimeoutFromEnvironment();
 
 // Opens the printer that `destination` (NETMERIDIAN_PRINTER's value, see
 // PrinterDestinationFromEnvironment) names. A device or PDF file that

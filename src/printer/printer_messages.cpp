@@ -49,6 +49,30 @@ std::string PrinterErrorMessage(int error, std::string_view destination) {
          std::strerror(error) + ")";
 }
 
+std::string PrinterOpenFailure(int error, std::string_view destination) {
+  if (error != EACCES && error != EPERM && error != EROFS) {
+    return PrinterErrorMessage(error, destination);
+  }
+  return PrinterMessage(PrinterErrorName(error), destination,
+                        std::string(std::strerror(error)) +
+                            "; set NETMERIDIAN_PRINTER to a printer or file you may write to");
+}
+
+std::string PrinterFileNotPrivate(std::string_view destination) {
+  return PrinterMessage("Device unavailable", destination,
+                        "other users may read or write this file, and a printout holds social "
+                        "security and card numbers; make it private with chmod 600 " +
+                            std::string(destination) + ", or set NETMERIDIAN_PRINTER to another "
+                            "file");
+}
+
+std::string PrinterTimedOut(std::string_view destination, long long seconds) {
+  return PrinterMessage("Device timeout", destination,
+                        "no byte taken for " + std::to_string(seconds) +
+                            (seconds == 1 ? " second" : " seconds") +
+                            " (NETMERIDIAN_PRINTER_TIMEOUT)");
+}
+
 std::string PrinterMessage(std::string_view name, std::string_view destination, std::string_view detail,
                     std::string_view commandSaid) {
   std::string message = std::string(name) + " (printer " + std::string(destination) + ": ";
@@ -58,7 +82,7 @@ std::string PrinterMessage(std::string_view name, std::string_view destination, 
 }
 
 std::string PrintCommandFailure(std::string_view destination, int waitStatus, int writeError,
-                                std::string_view commandSaid) {
+                                std::string_view commandSaid, long long unread) {
   if (WIFEXITED(waitStatus)) {
     const int status = WEXITSTATUS(waitStatus);
     if (status == kShellCannotExecute || status == kShellNotFound) {
@@ -76,6 +100,13 @@ std::string PrintCommandFailure(std::string_view destination, int waitStatus, in
                          ", the command ended with exit status 0 before it had read the whole "
                          "printout",
                      commandSaid);
+    }
+    if (unread > 0) {
+      return PrinterMessage("Device fault", destination,
+                            "the command ended with exit status 0 and left " +
+                                std::to_string(unread) +
+                                " bytes of the printout unread",
+                            commandSaid);
     }
     if (writeError != 0) return PrinterErrorMessage(writeError, destination);
     return "";

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -13,6 +14,22 @@
 
 namespace netmeridian {
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// The poll timeout that is left of `timeout` since `start`; -1 for none.
+int RemainingMilliseconds(Clock::time_point start, milliseconds timeout) {
+  if (timeout.count() < 0) return -1;
+  const auto left =
+      std::chrono::duration_cast<milliseconds>(start + timeout - Clock::now()).count();
+  // Rounded up by one so that a wake-up a little early does not spin.
+  return left <= 0 ? 0 : static_cast<int>(left) + 1;
+}
+
+}  // namespace
+
 void PrinterWait::EndOnPendingSignal() const {
   if (!sources_.pendingEndStatus) return;
   if (const int status = sources_.pendingEndStatus(); status != 0) {
@@ -20,19 +37,22 @@ void PrinterWait::EndOnPendingSignal() const {
   }
 }
 
-void PrinterWait::Poll(int descriptor, short events) {
+bool PrinterWait::Poll(int descriptor, short events, milliseconds timeout, int endDescriptor) {
+  const Clock::time_point start = Clock::now();
   for (;;) {
     EndOnPendingSignal();
     // A negative descriptor is left out by poll.
-    pollfd watched[3] = {
+    pollfd watched[4] = {
         {descriptor, events, 0},
         {sources_.signalDescriptor, POLLIN, 0},
-        {sources_.onKeyboardInput ? sources_.keyboardDescriptor : -1, POLLIN, 0}};
-    const int ready = ::poll(watched, 3, -1);
+        {sources_.onKeyboardInput ? sources_.keyboardDescriptor : -1, POLLIN, 0},
+        {endDescriptor, POLLIN, 0}};
+    const int ready = ::poll(watched, 4, RemainingMilliseconds(start, timeout));
     if (ready < 0) {
       if (errno == EINTR) continue;
-      return;  // the next write or wait reports what is wrong
+      return true;  // the next write or wait reports what is wrong
     }
+    if (ready == 0) return false;
     if (watched[2].revents != 0) sources_.onKeyboardInput();
     if (watched[1].revents != 0) {
       // Other signals (a resize) wait for the console; only the wake-up is
@@ -40,13 +60,17 @@ void PrinterWait::Poll(int descriptor, short events) {
       if (sources_.drainSignalDescriptor) sources_.drainSignalDescriptor();
       EndOnPendingSignal();
     }
-    if (watched[0].revents != 0) return;
+    if (watched[0].revents != 0) return true;
+    if (watched[3].revents != 0) return false;
   }
 }
 
-void PrinterWait::AwaitWritable(int descriptor) { Poll(descriptor, POLLOUT); }
+void PrinterWait::AwaitWritable(int descriptor) { Poll(descriptor, POLLOUT, milliseconds(-1)); }
 
-int PrinterWait::Write(int descriptor, std::string_view bytes) {
+void PrinterWait::AwaitReadable(int descriptor) { Poll(descriptor, POLLIN, milliseconds(-1)); }
+
+int PrinterWait::Write(int descriptor, std::string_view bytes, int endDescriptor) {
+  const milliseconds limit = timeout_.count() > 0 ? timeout_ : milliseconds(-1);
   while (!bytes.empty()) {
     const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
     if (written < 0) {
@@ -55,7 +79,11 @@ int PrinterWait::Write(int descriptor, std::string_view bytes) {
         continue;
       }
       if (errno == EAGAIN) {
-        AwaitWritable(descriptor);
+        // The timeout counts from the last byte taken.
+        if (!Poll(descriptor, POLLOUT, limit, endDescriptor)) {
+          pollfd ended{endDescriptor, POLLIN, 0};
+          return endDescriptor >= 0 && ::poll(&ended, 1, 0) > 0 ? EPIPE : ETIMEDOUT;
+        }
         continue;
       }
       return errno;
@@ -65,16 +93,28 @@ int PrinterWait::Write(int descriptor, std::string_view bytes) {
   return 0;
 }
 
-int PrinterWait::AwaitCommand(pid_t child) {
-  const int pidDescriptor = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+int PrinterWait::AwaitLock(int descriptor) {
+  for (;;) {
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) return 0;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return errno;
+    // No descriptor to watch for the lock itself: the sources alone, for
+    // one retry interval.
+    Poll(-1, 0, kLockRetry);
+  }
+}
+
+int PrinterWait::AwaitCommand(pid_t child, int pidDescriptor) {
+  const bool ownDescriptor = pidDescriptor < 0;
+  if (ownDescriptor) pidDescriptor = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
   if (pidDescriptor >= 0) {
     try {
-      Poll(pidDescriptor, POLLIN);
+      Poll(pidDescriptor, POLLIN, milliseconds(-1));
     } catch (...) {
-      ::close(pidDescriptor);
+      if (ownDescriptor) ::close(pidDescriptor);
       throw;
     }
-    ::close(pidDescriptor);
+    if (ownDescriptor) ::close(pidDescriptor);
   }
   int waitStatus = 0;
   while (::waitpid(child, &waitStatus, 0) < 0) {
@@ -111,6 +151,10 @@ int PrinterWait::AwaitProgramOnTerminal(pid_t child,
     passOnEndingSignal();
   }
   return waitStatus;
+}
+
+void PrinterWait::RemoveWhenKilled(std::string_view path) const {
+  if (sources_.removeWhenKilled) sources_.removeWhenKilled(path);
 }
 
 void MakePrinterNonBlocking(int descriptor) {

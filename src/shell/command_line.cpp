@@ -37,6 +37,9 @@ constexpr std::string_view kUsage =
     "                       \"zmodem:NAME\" sends the printout as the file NAME by\n"
     "                       ZMODEM (lrzsz's sz) when the program ends. A file of\n"
     "                       such a name is reached as ./terminal: or ./zmodem:NAME\n"
+    "  NETMERIDIAN_PRINTER_TIMEOUT\n"
+    "                       seconds a printer may take no byte before the program\n"
+    "                       ends with \"Device timeout\" (default 60, 0: no limit)\n"
     "  NETMERIDIAN_LOG      off: nothing goes to the system log; otherwise the end\n"
     "                       of each run is logged there (how it ended, the\n"
     "                       printout's kind, TERM, the run's length) and printer\n"
@@ -50,7 +53,7 @@ constexpr std::string_view kUsage =
     "Exit status:\n"
     "  0    normal end\n"
     "  1    printer or phone list error\n"
-    "  2    unsuitable terminal or bad argument\n"
+    "  2    unsuitable terminal, bad argument or bad NETMERIDIAN_PRINTER_TIMEOUT\n"
     "  129  hang-up, end of input or terminal closed\n"
     "  130  Ctrl+Break (Ctrl+C) or SIGINT\n"
     "  143  SIGTERM\n";

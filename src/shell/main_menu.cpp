@@ -22,7 +22,8 @@ void ShowThankYouScreen(Console& console) {
   console.SetColor(31, 1);
   console.PrintLine("Thank You For Investigating Netmeridian");
   console.SetColor(7, 1);
-  throw ProgramExit{kExitNormal, {}, ExitReason::kMenuChoice7};
+  // The prompt comes at row 20, under the thank-you line.
+  throw ProgramExit{kExitNormal, {}, ExitReason::kMenuChoice7, true};
 }
 
 void RunMainMenu(Session& session) {

@@ -36,6 +36,10 @@ struct ProgramExit {
   // the ordinary ends, which leave their last screen in view instead.
   std::string message;
   ExitReason reason = ExitReason::kUnspecified;
+  // The ending has put the cursor where the shell's prompt belongs (the
+  // thank-you screen); every other ending leaves it on a fresh line below
+  // the last screen.
+  bool cursorPlaced = false;
 };
 
 inline constexpr int kExitNormal = 0;

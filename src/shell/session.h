@@ -4,6 +4,7 @@
 
 #include "shell/applicant_record.h"
 #include "shell/console.h"
+#include "shell/descriptor_wait.h"
 #include "shell/printer.h"
 
 namespace netmeridian {
@@ -16,6 +17,9 @@ struct Session {
   ApplicantRecord record{};
   // Opened by this plain name, so it is looked for in the current folder.
   std::string phoneListPath = "fonelist.txt";
+  // How the phone list is waited for when it is not a plain file (a FIFO);
+  // null: it is read with blocking calls, as a test's file is.
+  DescriptorWait* fileWait = nullptr;
 };
 
 }  // namespace netmeridian

@@ -39,10 +39,16 @@ class PosixTerminalDevice : public TerminalDevice {
  private:
   // The settings in force now, or as found when the terminal was opened.
   std::optional<termios> Settings();
+  static int OpenOwnWriter(int descriptor);
+  // Waits until the output takes bytes again: true, or false when an
+  // ending signal came first.
+  bool AwaitOutputRoom(int descriptor);
 
   int input_;
   int output_;
   int wake_ = -1;
+  int writer_ = -1;      // our own non-blocking descriptor of the output
+  bool gaveUp_ = false;  // a write gave up on an ending signal
   bool open_ = false;
   termios original_{};
 };

@@ -18,10 +18,11 @@ namespace {
 
 // Noted and handed to the console through the self-pipe.
 constexpr int kNotedSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGCONT, SIGTSTP};
-// Signals whose default action ends the process: the terminal is restored
-// first. SIGTRAP is left to debuggers.
-constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT, SIGQUIT, SIGSYS,
-                                 SIGXCPU, SIGXFSZ, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM};
+// Signals whose default action is to go on, stop the process or nothing;
+// every other signal but SIGKILL and SIGSTOP (which cannot be caught) ends
+// it, so the terminal is restored first (see EndsTheProcess).
+constexpr int kSignalsThatDoNotEnd[] = {SIGCHLD, SIGCONT, SIGURG, SIGWINCH,
+                                        SIGTSTP, SIGTTIN, SIGTTOU};
 
 constexpr std::size_t kNotedCount = std::size(kNotedSignals);
 std::atomic<bool> noted[kNotedCount];
@@ -47,6 +48,32 @@ int restoreInput = -1;
 int restoreOutput = -1;
 std::atomic<bool> armed{false};
 std::terminate_handler previousTerminate = nullptr;
+
+// A file that an ending by signal removes (a half-written printout), as a
+// C string, prepared beforehand for the same reason.
+char removeWhenKilled[4096];
+std::atomic<bool> removeArmed{false};
+
+// A signal that ends the process by default and that a handler may take:
+// not one of those noted (the console ends the program on them), not
+// SIGPIPE (ignored), not SIGKILL or SIGSTOP, nor those whose default is
+// not to end. The C library keeps a few signals below SIGRTMIN for
+// itself.
+bool EndsTheProcess(int signalNumber) {
+  if (signalNumber == SIGKILL || signalNumber == SIGSTOP || signalNumber == SIGPIPE) return false;
+  if (signalNumber > SIGSYS && signalNumber < SIGRTMIN) return false;
+  for (const int noted : kNotedSignals) {
+    if (noted == signalNumber) return false;
+  }
+  for (const int harmless : kSignalsThatDoNotEnd) {
+    if (harmless == signalNumber) return false;
+  }
+  return true;
+}
+
+void RemoveFileForCrash() {
+  if (removeArmed.exchange(false)) ::unlink(removeWhenKilled);
+}
 
 void NoteSignal(int signalNumber) {
   const int savedErrno = errno;
@@ -82,6 +109,7 @@ bool IsFault(int signalNumber) {
 void CrashHandler(int signalNumber, siginfo_t* info, void*) {
   const int savedErrno = errno;
   RestoreTerminalForCrash();
+  RemoveFileForCrash();
   // Hand the signal to whoever had it before: the default action, so the
   // process dies with this very signal, or a sanitizer's handler, which then
   // makes its report.
@@ -96,6 +124,7 @@ void CrashHandler(int signalNumber, siginfo_t* info, void*) {
 
 [[noreturn]] void OnTerminate() {
   RestoreTerminalForCrash();
+  RemoveFileForCrash();
   if (previousTerminate != nullptr) previousTerminate();
   std::abort();
 }
@@ -138,7 +167,17 @@ int Install() {
   crash.sa_sigaction = CrashHandler;
   sigfillset(&crash.sa_mask);
   crash.sa_flags = SA_SIGINFO | SA_ONSTACK;
-  for (int signalNumber : kFatalSignals) SetHandler(signalNumber, crash);
+  for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+    if (!EndsTheProcess(signalNumber)) continue;
+    // A signal that the program was started with ignored (as a shell does
+    // for SIGQUIT in a background job) stays ignored; faults cannot be.
+    struct sigaction current {};
+    if (!IsFault(signalNumber) && signalNumber != SIGABRT &&
+        ::sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
+      continue;
+    }
+    SetHandler(signalNumber, crash);
+  }
 
   installed = true;
   return wakeRead;
@@ -220,6 +259,14 @@ void DisarmCrashRestore() {
   if (!armed.exchange(false)) return;
   std::set_terminate(previousTerminate);
   previousTerminate = nullptr;
+}
+
+void RemoveWhenKilled(std::string_view path) {
+  removeArmed.store(false);
+  if (path.empty() || path.size() >= sizeof removeWhenKilled) return;
+  std::memcpy(removeWhenKilled, path.data(), path.size());
+  removeWhenKilled[path.size()] = '\0';
+  removeArmed.store(true);
 }
 
 void StopProcess() {

@@ -36,13 +36,20 @@ void DrainWake();
 int PendingEndStatus();
 
 // From now on a crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, an
-// uncaught exception, and the other signals that kill a process) writes
-// `restoreBytes` to `outputDescriptor` and puts `settings` back on
+// uncaught exception, and every other signal whose default action ends a
+// process: SIGQUIT, SIGUSR1, SIGALRM, SIGPWR, the real-time signals, ...)
+// writes `restoreBytes` to `outputDescriptor` and puts `settings` back on
 // `inputDescriptor`, with async-signal-safe calls only, before the process
-// dies with the same signal.
+// dies with the same signal. A signal the process was started with
+// ignored stays ignored.
 void ArmCrashRestore(int inputDescriptor, int outputDescriptor, const termios& settings,
                      std::string_view restoreBytes);
 void DisarmCrashRestore();
+
+// Names the file that a crash as above removes as well (a half-written
+// printout); an empty path: none. Works whether or not the terminal is
+// armed; a path too long for the handler's buffer is not kept.
+void RemoveWhenKilled(std::string_view path);
 
 // Stops the process with SIGTSTP's default action; returns after SIGCONT.
 void StopProcess();

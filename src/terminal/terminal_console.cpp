@@ -31,6 +31,17 @@ TerminalProfile CheckedProfile(TerminalDevice& device) {
   return ProfileFor(*facts.termName, device.LocaleIsUtf8());
 }
 
+// The lowest row that shows a character other than a blank; 0 for none.
+int LowestRowWithText(const ScreenModel& screen) {
+  for (int row = ScreenModel::kRows; row >= 1; --row) {
+    for (int column = 1; column <= ScreenModel::kColumns; ++column) {
+      const unsigned char character = screen.At(row, column).character;
+      if (character != ' ' && character != 0) return row;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 TerminalConsole::TerminalConsole(TerminalDevice& device, const KeyboardSettings& keyboard)
@@ -104,7 +115,7 @@ void TerminalConsole::Finish(CursorAtEnd cursorAtEnd) {
   try {
     std::string bytes;
     if (!tooSmall_) bytes = renderer_.Frame(Screen());
-    bytes += renderer_.RestoreSequence(cursorAtEnd == CursorAtEnd::kBelowTheScreen);
+    bytes += EndSequence(cursorAtEnd);
     device_.Write(bytes);  // a terminal that has gone cannot be helped
   } catch (...) {
     // Out of memory while building the bytes: the settings still go back.
@@ -123,8 +134,9 @@ void TerminalConsole::Send(std::string_view bytes) {
 
 void TerminalConsole::SendUnseen(std::string_view bytes) {
   if (!device_.Write(bytes)) {
-    gone_ = true;
-    throw ProgramExit{kExitHangUp, {}, ExitReason::kHangUp};
+    const int status = StatusOfAFailedWrite();
+    if (status == kExitHangUp) gone_ = true;
+    throw ProgramExit{status, {}, SignalExitReason(status)};
   }
 }
 
@@ -157,6 +169,36 @@ void TerminalConsole::TakeBack() {
   DiscardPendingKeys();
 }
 
+std::string TerminalConsole::EndSequence(CursorAtEnd cursorAtEnd) const {
+  if (tooSmall_) {
+    // The notice is what shows, its last line unended: the prompt (and a
+    // Break's "*Break*") on lines of their own under it.
+    std::string bytes = "\r\n";
+    if (breakWhileTooSmall_) bytes += "*Break*\r\n";
+    return bytes + renderer_.RestoreSequence(false);
+  }
+  switch (cursorAtEnd) {
+    case CursorAtEnd::kWhereTheScreenHasIt:
+      return renderer_.RestoreSequence(false);
+    case CursorAtEnd::kBelowTheScreen:
+      return renderer_.RestoreSequence(true);
+    case CursorAtEnd::kBelowTheLastText:
+      break;
+  }
+  return renderer_.RestoreSequenceBelowRow(LowestRowWithText(Screen()));
+}
+
+// A write gives up when the terminal has gone (a hang-up) or when an
+// ending signal came while the terminal took no output: that signal's
+// status then, as if it had come during a key wait.
+int TerminalConsole::StatusOfAFailedWrite() {
+  const PendingSignals pending = device_.TakeSignals();
+  if (pending.hangUp) return kExitHangUp;
+  if (pending.terminate) return kExitTerminated;
+  if (pending.interrupt) return kExitBreak;
+  return kExitHangUp;
+}
+
 void TerminalConsole::Present() {
   if (!open_ || tooSmall_) return;
   const std::string bytes = renderer_.Frame(Screen());
@@ -175,6 +217,7 @@ std::optional<KeyEvent> TerminalConsole::PollKey() {
     // Only a Break gets through while the screen cannot be shown; it drops
     // the other keys anyway.
     keys_.clear();
+    breakWhileTooSmall_ = true;
     return KeyEvent{KeyEvent::Kind::kBreak, {}};
   }
   KeyEvent event = std::move(keys_.front());
@@ -272,7 +315,12 @@ void TerminalConsole::Feed(std::string_view bytes) {
 }
 
 void TerminalConsole::CollectDecodedKeys() {
-  while (std::optional<KeyEvent> event = decoder_.Next()) keys_.push_back(std::move(*event));
+  while (std::optional<KeyEvent> event = decoder_.Next()) {
+    // Keys typed while the notice is up would act on a screen nobody sees:
+    // they are dropped (the notice says so), all but a Break.
+    if (tooSmall_ && event->kind != KeyEvent::Kind::kBreak) continue;
+    keys_.push_back(std::move(*event));
+  }
 }
 
 void TerminalConsole::CheckSize(bool forceRedraw) {

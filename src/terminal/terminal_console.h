@@ -35,8 +35,12 @@ class TerminalConsole : public Console {
   void TakeInputWhileBusy();
 
   enum class CursorAtEnd {
-    kWhereTheScreenHasIt,  // an ordinary end: the last screen stays as it is
-    kBelowTheScreen,       // a message follows on standard error
+    kWhereTheScreenHasIt,  // the ending has placed the cursor for the shell
+    kBelowTheScreen,       // a fresh line under row 25
+    // Column 1 of the line below the lowest row that shows any text, so that
+    // the shell's prompt (or a message) starts on a fresh line under the
+    // last screen.
+    kBelowTheLastText,
   };
   // Shows the last screen and gives the terminal back as it was found.
   // Never throws; later calls do nothing.
@@ -67,6 +71,8 @@ class TerminalConsole : public Console {
   // For a pty with no size: the terminal's answer, or ProgramExit with
   // the terminal given back.
   void AskTerminalForSize();
+  // The restore bytes for `cursorAtEnd`: the last frame has been drawn.
+  std::string EndSequence(CursorAtEnd cursorAtEnd) const;
   void HandleSignals();
   void ReadInput();
   void Feed(std::string_view bytes);
@@ -82,6 +88,7 @@ class TerminalConsole : public Console {
   void RunBeforeOutput();
   // Raw mode and the start sequence again after HandOver.
   void TakeBack();
+  int StatusOfAFailedWrite();
 
   TerminalDevice& device_;
   TerminalRenderer renderer_;
@@ -99,6 +106,8 @@ class TerminalConsole : public Console {
   std::deque<KeyEvent> keys_;
   std::optional<TerminalSize> size_;
   bool tooSmall_ = false;
+  // A Break came while the notice was up: "*Break*" goes under the notice.
+  bool breakWhileTooSmall_ = false;
   bool open_ = false;
   bool gone_ = false;  // hung up, input ended, or a write failed
 };

@@ -406,12 +406,24 @@ void TerminalRenderer::SetTerminalSize(int columns, int rows) {
 std::string TerminalRenderer::StartSequence() const { return std::string(kEscape) + "?7l"; }
 
 std::string TerminalRenderer::RestoreSequence(bool belowScreen) const {
+  if (belowScreen) return RestoreSequenceBelowRow(ScreenModel::kRows);
+  return RestoreTail(Sgr("0"));
+}
+
+std::string TerminalRenderer::RestoreSequenceBelowRow(int row) const {
   std::string out = Sgr("0");
-  if (belowScreen) {
-    // Row 25 and then a line end: on a terminal of exactly 25 rows this
-    // scrolls the screen up one row, so the message gets a line of its own.
-    out += std::string(kEscape) + std::to_string(ScreenModel::kRows) + ";1H\r\n";
+  if (row <= 0) {
+    out += std::string(kEscape) + "H";
+  } else {
+    // The row and then a line end: below row 25 of a terminal of exactly 25
+    // rows this scrolls the screen up one row, so what follows gets a line
+    // of its own.
+    out += std::string(kEscape) + std::to_string(std::min(row, ScreenModel::kRows)) + ";1H\r\n";
   }
+  return RestoreTail(std::move(out));
+}
+
+std::string TerminalRenderer::RestoreTail(std::string out) const {
   out += CursorVisibilitySequence(true);
   out += DefaultCursorShapeSequence(profile_.family);
   out += std::string(kEscape) + "?7h";
@@ -430,7 +442,7 @@ std::string TerminalRenderer::SizeNotice(int columns, int rows) {
   const std::string paragraphs[] = {
       "Netmeridian needs an " + std::to_string(ScreenModel::kColumns) + "x" +
           std::to_string(ScreenModel::kRows) + " terminal; this one is " +
-          std::to_string(columns) + "x" + std::to_string(rows) + ". Please enlarge it.",
+          std::to_string(columns) + "x" + std::to_string(rows) + ". Please enlarge it. Keys typed now are ignored.",
       // Terminals that show a status line (the BBS clients, some emulators)
       // often leave 80x24 of an 80x25 window.
       "A terminal's status line may take a row: hide it, or choose an " +

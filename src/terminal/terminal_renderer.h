@@ -76,6 +76,9 @@ class TerminalRenderer {
   // line under row 25, so that a message written next does not overwrite
   // the screen; otherwise it stays where the last frame put it.
   std::string RestoreSequence(bool belowScreen) const;
+  // As RestoreSequence, with the cursor first at column 1 of the line below
+  // `row` (a fresh line under row 25 for 25; row 1 for 0).
+  std::string RestoreSequenceBelowRow(int row) const;
 
   // The bytes that turn what the terminal shows into `model`. The first
   // frame, and the first after Invalidate, clears the screen and draws it.
@@ -109,6 +112,8 @@ class TerminalRenderer {
   };
 
  private:
+  // The cursor shown in its default shape and auto-wrap on, after `out`.
+  std::string RestoreTail(std::string out) const;
   EraseRules Erases() const;
   // The cursor's shape and visibility where they changed.
   void SetCursorLook(std::string& out, const CursorState& cursor);

@@ -190,6 +190,7 @@ void PtySession::Reap(bool block) {
   if (result != pid_) return;
   exit_ = WIFSIGNALED(status) ? ExitStatus::KilledBy(WTERMSIG(status))
                               : ExitStatus::Exited(WEXITSTATUS(status));
+  dumpedCore_ = WIFSIGNALED(status) && WCOREDUMP(status);
 }
 
 void PtySession::PollOnce(milliseconds timeout) {
@@ -300,6 +301,14 @@ void PtySession::LendMaster(const std::function<std::string(int master)>& use) {
 
 void PtySession::SendSignal(int signalNumber) {
   if (!exit_) ::kill(pid_, signalNumber);
+}
+
+void PtySession::StopOutput(bool stopped) { ::tcflow(slave_, stopped ? TCOOFF : TCOON); }
+
+int PtySession::UnreadInput() const {
+  int bytes = 0;
+  ::ioctl(slave_, FIONREAD, &bytes);
+  return bytes;
 }
 
 termios PtySession::SettingsNow() const {

@@ -100,6 +100,14 @@ class PtySession {
   // SIGWINCH.
   void Resize(int rows, int columns);
   void SendSignal(int signalNumber);
+  // Stops (true) or restarts the terminal's output, as a stalled SSH
+  // channel or a terminal nobody reads does: the program's writes then take
+  // nothing.
+  void StopOutput(bool stopped);
+  // Bytes sent to the program that it has not read yet.
+  int UnreadInput() const;
+  // Whether the program's death by signal wrote a core dump.
+  bool DumpedCore() const { return dumpedCore_; }
 
   const VtermScreen& Screen() const { return *screen_; }
   pid_t Pid() const { return pid_; }
@@ -134,6 +142,7 @@ class PtySession {
   int pidfd_ = -1;
   pid_t pid_ = -1;
   std::optional<ExitStatus> exit_;
+  bool dumpedCore_ = false;
   std::unique_ptr<VtermScreen> screen_;
   termios settingsBefore_{};
   std::size_t bytesWritten_ = 0;

@@ -65,22 +65,28 @@ TEST(ResizeTest, TooSmallShowsANoticeAndLargeEnoughBringsTheSameScreenBack) {
   }
 }
 
-TEST(ResizeTest, KeysTypedWhileTooSmallAreActedOnOnceTheScreenFitsAgain) {
+// Keys typed while the notice is up would act on a screen nobody sees (a
+// choice made, fields completed): they are dropped, and the notice says so.
+TEST(ResizeTest, KeysTypedWhileTooSmallAreIgnored) {
   ProgramSession session;
   ASSERT_TRUE(session.PassStartScreen());
   session.Resize(20, 70);
   ASSERT_TRUE(session.WaitUntil("the size notice", [](const VtermScreen& screen) {
-    return ShowsSizeNotice(screen, 70, 20);
+    return ShowsSizeNotice(screen, 70, 20) && AnyRowContains(screen, "ignored");
   }));
+  const Picture notice = PictureOf(session.Screen());
   session.Send("5\r");
   EXPECT_TRUE(session.HoldsFor(
-      "the notice while the terminal is small",
-      [](const VtermScreen& screen) {
-        return ShowsSizeNotice(screen, 70, 20) && !AnyRowContains(screen, kLookupPrompt);
-      },
-      milliseconds(200)));
+      "the notice unchanged while the terminal is small",
+      [&](const VtermScreen& screen) { return PictureOf(screen) == notice; }, milliseconds(200)));
   session.Resize(25, 80);
-  EXPECT_TRUE(session.WaitUntil("choice 5 taken: the lookup prompt", ShowsLookupPrompt));
+  EXPECT_TRUE(session.WaitUntil("the menu, its choice still empty", ShowsMenuAwaitingChoice));
+  EXPECT_TRUE(session.HoldsFor(
+      "the menu waiting, no choice taken",
+      [](const VtermScreen& screen) { return !AnyRowContains(screen, kLookupPrompt); },
+      milliseconds(200)));
+  session.Choose('5');
+  EXPECT_TRUE(session.WaitUntil("a choice typed now is taken", ShowsLookupPrompt));
 }
 
 TEST(ResizeTest, BreakEndsTheProgramWhileTheTerminalIsTooSmall) {

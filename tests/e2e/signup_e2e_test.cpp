@@ -345,7 +345,9 @@ TEST(WholeSignupTest, LeisureTimeCardSignupPrintsTheApplicationAndTheSheet) {
 
   ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(0)));
   EXPECT_TRUE(ShowsClosingBanner(screen));
-  EXPECT_EQ(screen.CursorRow(), 18);
+  // The shell's prompt goes under the banner's last line, the copyright.
+  EXPECT_NE(screen.RowText(16).find("Copyright"), std::string::npos) << screen.Dump();
+  EXPECT_EQ(screen.CursorRow(), 17);
   EXPECT_EQ(screen.CursorColumn(), 1);
   EXPECT_TRUE(screen.CursorVisible());
   EXPECT_TRUE(SettingsRestored(session));
@@ -468,10 +470,11 @@ TEST(PrinterDestinationTest, FullDeviceEndsTheProgramWithOutOfPaper) {
                        full.account));
     ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(1)));
     const VtermScreen& screen = session.Screen();
-    // The message on a line of its own below the program's screen, which
-    // has scrolled up for it; the cursor on the line after it.
-    EXPECT_NE(screen.RowText(24).find("Out of paper"), std::string::npos) << screen.Dump();
-    EXPECT_EQ(screen.CursorRow(), 25);
+    // The message on a line of its own under the last screen (the ready
+    // prompt on row 1); the cursor on the line after it.
+    EXPECT_EQ(screen.RowText(1).find(kReadyPrompt), 0u) << screen.Dump();
+    EXPECT_EQ(screen.RowText(2).find("netmeridian: Out of paper"), 0u) << screen.Dump();
+    EXPECT_EQ(screen.CursorRow(), 3);
     EXPECT_EQ(screen.CursorColumn(), 1);
     EXPECT_FALSE(ShowsBanner(screen)) << "the signup stopped at the failure";
     EXPECT_TRUE(screen.CursorVisible());

@@ -1,6 +1,8 @@
 #include "printer/pdf_printer_port.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -134,6 +136,7 @@ TEST(PdfPrinterPortTest, NothingStandsUnderTheNameUntilCloseAndTheFileIsPrivate)
   const fs::path path = folder.Path() / "private.pdf";
   {
     PdfPrinterPort port(path.string());
+    EXPECT_TRUE(FolderEntries(folder.Path()).empty()) << "no file before the first byte";
     port.Send("Password selected: SECRET\r\n");
     EXPECT_FALSE(fs::exists(path));
     const std::vector<std::string> pending = FolderEntries(folder.Path());
@@ -142,6 +145,11 @@ TEST(PdfPrinterPortTest, NothingStandsUnderTheNameUntilCloseAndTheFileIsPrivate)
     struct stat status {};
     ASSERT_EQ(::stat((folder.Path() / pending[0]).c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
+    // Locked while it is written, so no other run takes it for a stale one.
+    const int other = ::open((folder.Path() / pending[0]).c_str(), O_RDONLY);
+    ASSERT_GE(other, 0);
+    EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
+    ::close(other);
     port.Close();
   }
   EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"private.pdf"});
@@ -212,7 +220,7 @@ TEST(PdfPrinterPortTest, ACairoThatCannotBeLoadedIsAnUnavailablePrinter) {
     SCOPED_TRACE(test.library);
     TempFolder folder;
     const std::string path = (folder.Path() / "out.pdf").string();
-    const std::string message = FailureOf([&] { PdfPrinterPort port(path, test.library); });
+    const std::string message = FailureOf([&] { PdfPrinterPort port(path, nullptr, test.library); });
     const std::string start =
         "Device unavailable (printer " + path + ": cannot load " + test.library + ": ";
     EXPECT_EQ(message.rfind(start, 0), 0u) << message;

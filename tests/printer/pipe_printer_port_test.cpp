@@ -93,6 +93,16 @@ TEST(PipePrinterPortTest, HowTheCommandFailedIsReportedWithPrinterMessages) {
        "had read the whole printout)"},
       {"kill -9 $$", false,
        "Device fault (printer |kill -9 $$: the command was ended by signal 9 (Killed))"},
+      // The printout fits into the pipe, so no write fails: what the
+      // command left unread when it ended is counted instead.
+      {"sleep 0.2", false,
+       "Device fault (printer |sleep 0.2: the command ended with exit status 0 and left 18 bytes "
+       "of the printout unread)"},
+      {"sleep 0.2; head -c 5 >/dev/null", false,
+       "Device fault (printer |sleep 0.2; head -c 5 >/dev/null: the command ended with exit "
+       "status 0 and left 13 bytes of the printout unread)"},
+      // A failure's own status comes first.
+      {"exit 4", false, "Device fault (printer |exit 4: the command failed with exit status 4)"},
   };
   for (const FailureCase& test : cases) {
     SCOPED_TRACE(std::string(test.command) + (test.largePrintout ? ", large printout" : ""));
@@ -125,7 +135,7 @@ TEST(PipePrinterPortTest, TheCommandGetsThePipeAndOrdinarySignalsButNotTheTermin
       "in=$(readlink /proc/$$/fd/0 | cut -d: -f1); out=$(readlink /proc/$$/fd/1); "
       "ignored=$(grep SigIgn /proc/$$/status); "
       "printf '%s\\n' \"$in\" \"$out\" \"$ignored\" > '" +
-      out.string() + "'";
+      out.string() + "'; cat >/dev/null";
   EXPECT_EQ(PrintThrough(command, "x"), "");
   ::signal(SIGPIPE, previous);
 
@@ -180,6 +190,25 @@ TEST(PipePrinterPortTest, AnEmptyCommandIsRefusedAtOnce) {
                 "Device unavailable (printer |" + std::string(command) + ": no command is given)");
     }
   }
+}
+
+// A command that neither reads nor ends is given up on after the timeout,
+// not waited for.
+TEST(PipePrinterPortTest, ACommandThatTakesNoByteForTheTimeoutIsADeviceTimeout) {
+  PrinterWait printerWait;
+  printerWait.SetTimeout(std::chrono::seconds(1));
+  std::string message;
+  try {
+    PipePrinterPort port("sleep 30", printerWait);
+    port.Send(LargePrintout());
+    ADD_FAILURE() << "the printout went through";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.status, kExitFailure);
+    message = exit.message;
+  }
+  EXPECT_EQ(message,
+            "Device timeout (printer |sleep 30: no byte taken for 1 second "
+            "(NETMERIDIAN_PRINTER_TIMEOUT))");
 }
 
 TEST(PrintCommandFailureTest, AWriteErrorOtherThanABrokenPipeKeepsItsOwnName) {

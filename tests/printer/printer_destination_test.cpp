@@ -59,6 +59,7 @@ TEST(PrinterDestinationTest, OpenPrinterPortPrintsToEachKind) {
   PrinterTerminal printerTerminal;
   TempFolder folder;
   const std::string file = folder.Write("printer.txt", "earlier\r\n");
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
   const std::string piped = (folder.Path() / "piped.txt").string();
   const std::string pdf = (folder.Path() / "printout.pdf").string();
   const std::string namedLikeATerminal = (folder.Path() / "terminal:").string();
@@ -92,6 +93,23 @@ TEST(PrinterDestinationTest, APdfIsRefusedByABuildWithoutPdfOutput) {
   }
 }
 #endif
+
+TEST(PrinterDestinationTest, TheTimeoutIsAWholeNumberOfSeconds) {
+  using std::chrono::seconds;
+  const struct {
+    const char* value;
+    std::optional<seconds> timeout;
+  } cases[] = {
+      {nullptr, seconds(60)}, {"", seconds(60)},   {"1", seconds(1)},
+      {"90", seconds(90)},    {"0", seconds(0)},   {"86400", seconds(86400)},
+      {"86401", std::nullopt}, {"-5", std::nullopt}, {"1.5", std::nullopt},
+      {"10s", std::nullopt},  {" 10", std::nullopt}, {"99999999999999999999", std::nullopt},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.value != nullptr ? test.value : "(unset)");
+    EXPECT_EQ(ParsePrinterTimeout(test.value), test.timeout);
+  }
+}
 
 }  // namespace
 }  // namespace netmeridian

@@ -1,4 +1,5 @@
 #include "terminal/posix_terminal_device.h"
+#include "terminal/signals.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -167,7 +168,8 @@ TEST(PosixTerminalDeviceTest, HangUpIsTheEnd) {
 
 // In a child process: take the terminal, then die in the way given. The
 // parent checks that the settings were put back and the restore bytes sent.
-void CrashWith(PseudoTerminal& terminal, void (*die)(), int* waitStatus) {
+void CrashWith(PseudoTerminal& terminal, void (*die)(), int* waitStatus,
+               void (*prepare)() = nullptr) {
   const pid_t child = ::fork();
   if (child == 0) {
     // The dying words (terminate's message, a sanitizer's report) are not
@@ -176,6 +178,7 @@ void CrashWith(PseudoTerminal& terminal, void (*die)(), int* waitStatus) {
     ::dup2(quiet, STDERR_FILENO);
     PosixTerminalDevice device(terminal.Slave(), terminal.Slave());
     device.Open("RESTORED");
+    if (prepare != nullptr) prepare();
     die();
     ::_exit(0);
   }
@@ -217,6 +220,46 @@ TEST(PosixTerminalDeviceTest, CrashRestoresTheTerminal) {
     } else {
       EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name;
     }
+  }
+}
+
+// A half-written printout named to the handlers goes with the process,
+// however a signal ends it; one no longer named stays.
+TEST(PosixTerminalDeviceTest, ACrashRemovesTheFileNamedForIt) {
+  struct Case {
+    const char* name;
+    void (*die)();
+    bool named;
+  };
+  static std::string path;
+  const Case cases[] = {
+      {"SIGUSR1", [] { ::kill(::getpid(), SIGUSR1); }, true},
+      {"SIGRTMIN", [] { ::kill(::getpid(), SIGRTMIN); }, true},
+      {"abort", [] { ::abort(); }, true},
+      {"uncaught exception", [] { std::terminate(); }, true},
+      {"SIGUSR1, the name taken back", [] { ::kill(::getpid(), SIGUSR1); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    char folder[] = "/tmp/netmeridian_crash_XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    path = std::string(folder) + "/.application.pdf.AbC123";
+    ::close(::open(path.c_str(), O_WRONLY | O_CREAT, 0600));
+    PseudoTerminal terminal;
+    ASSERT_TRUE(terminal.Ready());
+    int status = 0;
+    if (c.named) {
+      CrashWith(terminal, c.die, &status, [] { signals::RemoveWhenKilled(path); });
+    } else {
+      CrashWith(terminal, c.die, &status, [] {
+        signals::RemoveWhenKilled(path);
+        signals::RemoveWhenKilled("");
+      });
+    }
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(::access(path.c_str(), F_OK) == 0, !c.named);
+    ::unlink(path.c_str());
+    ::rmdir(folder);
   }
 }
 

@@ -213,20 +213,24 @@ TEST(TerminalConsoleTest, PresentSendsOnlyWhatChanged) {
   EXPECT_LE(device.TakeWritten().size(), 16u);
 }
 
-TEST(TerminalConsoleTest, TooSmallShowsANoticeKeepsKeysAndRedrawsWhenLargeAgain) {
+TEST(TerminalConsoleTest, TooSmallShowsANoticeDropsKeysAndRedrawsWhenLargeAgain) {
   FakeTerminalDevice device;
-  device.Resize(78, 22).Type("k").Resize(80, 25);
+  device.Type("a").Resize(78, 22).Type("k\r").Resize(80, 25).Type("m");
   TerminalConsole console(device);
   DrawSample(console);
   console.Present();
   device.TakeWritten();
 
-  EXPECT_EQ(console.NextKey(), "k");
-  // The key was held back until the screen could be shown again.
+  // A key typed ahead before the terminal shrank is kept; those typed while
+  // the notice was up act on nothing: the next key is the one after.
+  EXPECT_EQ(console.NextKey(), "a");
+  EXPECT_EQ(console.NextKey(), "m");
   EXPECT_EQ(device.StepsLeft(), 0u);
   const std::string written = device.TakeWritten();
   const std::size_t notice =
       written.find("Netmeridian needs an 80x25 terminal; this one is 78x22. Please enlarge it.");
+  // The rest of the notice on its second line.
+  EXPECT_NE(written.find("Keys typed now are ignored.", notice), std::string::npos);
   ASSERT_NE(notice, std::string::npos);
   // Afterwards the whole screen again, exactly as the model has it.
   EXPECT_NE(written.find("\x1b[2J", notice), std::string::npos);
@@ -243,14 +247,15 @@ TEST(TerminalConsoleTest, TooSmallAtStartWaitsWithANoticeAndStartsWhenEnlarged) 
     SCOPED_TRACE(found);
     FakeTerminalDevice device;
     device.size = small;
-    device.Type("k").Resize(80, 25);
+    device.Type("k").Resize(80, 25).Type("m");
     TerminalConsole console(device);
     const std::string atStart = device.TakeWritten();
     EXPECT_NE(atStart.find("Netmeridian needs an 80x25 terminal; this one is " + found),
               std::string::npos)
         << atStart;
     DrawSample(console);
-    EXPECT_EQ(console.NextKey(), "k");
+    // "k" came while the notice was up: dropped.
+    EXPECT_EQ(console.NextKey(), "m");
     EXPECT_EQ(ShownRow(device, 3).substr(9, 20), "Enter your selection");
   }
 }

@@ -348,8 +348,9 @@ TEST(TerminalRendererTest, SizeNoticeFitsANarrowTerminal) {
   // The hint about status lines starts a line of its own.
   const std::vector<std::string> expected = {
       "Netmeridian needs an 80x25 terminal;", "this one is 40x10. Please enlarge it.",
+      "Keys typed now are ignored.",
       "A terminal's status line may take a row:", "hide it, or choose an 80x25 screen.",
-      "", "", "", "", "", ""};
+      "", "", "", "", ""};
   EXPECT_EQ(shown, expected);
 }
 

@@ -1,0 +1,83 @@
+#include "printer/stale_temporary_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <memory>
+
+#include "printer/printer_destination.h"
+
+namespace netmeridian {
+
+namespace {
+
+constexpr std::size_t kPdfSuffixLength = 4;  // ".pdf"
+constexpr std::size_t kRandomLength = 6;     // mkostemp's XXXXXX
+
+struct DirectoryCloser {
+  void operator()(DIR* directory) const { ::closedir(directory); }
+};
+
+// Removes `name` in the folder open as `folder` if it is a stale temporary
+// file of ours (see RemoveStaleTemporaryFiles).
+void RemoveIfStale(int folder, const char* name) {
+  struct stat before {};
+  if (::fstatat(folder, name, &before, AT_SYMLINK_NOFOLLOW) != 0) return;
+  if (!S_ISREG(before.st_mode) || before.st_uid != ::geteuid() ||
+      (before.st_mode & 07777) != 0600) {
+    return;
+  }
+  const int file = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (file < 0) return;
+  // A writer holds its lock; a lock we get means nobody does.
+  if (::flock(file, LOCK_EX | LOCK_NB) == 0) {
+    char start[5] = {};
+    const ssize_t got = ::pread(file, start, sizeof start, 0);
+    const bool ours = got == 0 || (got == 5 && std::string_view(start, 5) == "%PDF-");
+    struct stat held {};
+    struct stat now {};
+    // Still the very file that was looked at, under that name.
+    const bool same = ::fstat(file, &held) == 0 &&
+                      ::fstatat(folder, name, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+                      held.st_ino == now.st_ino && held.st_dev == now.st_dev;
+    if (ours && same) ::unlinkat(folder, name, 0);
+  }
+  ::close(file);
+}
+
+}  // namespace
+
+std::string TemporaryTemplateFor(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  return folder + "." + name + "." + std::string(kRandomLength, 'X');
+}
+
+bool IsPdfTemporaryName(std::string_view name) {
+  if (name.size() < 1 + kPdfSuffixLength + 1 + kRandomLength + 1) return false;
+  if (name.front() != '.') return false;
+  const std::string_view random = name.substr(name.size() - kRandomLength);
+  for (const char character : random) {
+    if (std::isalnum(static_cast<unsigned char>(character)) == 0) return false;
+  }
+  const std::string_view rest = name.substr(1, name.size() - 1 - kRandomLength);
+  // rest is "<name>.pdf." with a name of at least one character.
+  return rest.size() > kPdfSuffixLength + 1 && rest.back() == '.' &&
+         HasPdfSuffix(rest.substr(0, rest.size() - 1));
+}
+
+void RemoveStaleTemporaryFiles(const std::string& folder) {
+  const std::unique_ptr<DIR, DirectoryCloser> directory(::opendir(folder.c_str()));
+  if (!directory) return;
+  const int descriptor = ::dirfd(directory.get());
+  while (const dirent* entry = ::readdir(directory.get())) {
+    if (IsPdfTemporaryName(entry->d_name)) RemoveIfStale(descriptor, entry->d_name);
+  }
+}
+
+}  // namespace netmeridian

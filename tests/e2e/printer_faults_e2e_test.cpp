@@ -1,0 +1,175 @@
+// Printers that cannot be used or stop working, as an operator meets them:
+// a printout another run is still printing, a printer that takes no more,
+// a print command that reads nothing, destinations refused at start.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "e2e/dialogues.h"
+#include "e2e/keys.h"
+#include "e2e/program_session.h"
+#include "e2e/signup_dialogue.h"
+#include "support/temp_folder.h"
+
+namespace netmeridian::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kApplicationStart = "\x12  N E T M E R I D I A N";
+
+// A whole Leisure Time signup and Enter at the ready prompt.
+::testing::AssertionResult SignUpAndPrint(ProgramSession& session) {
+  ::testing::AssertionResult ready = SignUpToReadyPrompt(session, signup::Account::kLeisureTime);
+  if (ready) session.Send("\r");
+  return ready;
+}
+
+struct GiveUpCase {
+  const char* how;
+  int signalNumber;  // 0: Ctrl+C typed
+  ExitStatus expected;
+};
+
+// Another run is printing (here: the test holds the printer's lock): this
+// run waits for its turn, and the wait still ends on Ctrl+C, SIGTERM and a
+// hang-up, printing nothing.
+TEST(PrinterLockTest, ARunWaitingForAnotherRunsPrintoutStillEndsOnBreakSigtermAndHangUp) {
+  const GiveUpCase cases[] = {
+      {"SIGTERM", SIGTERM, ExitStatus::Exited(143)},
+      {"Ctrl+C", 0, ExitStatus::Exited(130)},
+      {"SIGHUP", SIGHUP, ExitStatus::Exited(129)},
+  };
+  for (const GiveUpCase& giveUp : cases) {
+    SCOPED_TRACE(giveUp.how);
+    ProgramSession session;
+    const int other = ::open(session.PrinterPath().c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    ASSERT_TRUE(SignUpAndPrint(session));
+    EXPECT_TRUE(session.HoldsFor(
+        "waiting for its turn at the ready prompt",
+        [](const VtermScreen& screen) { return screen.HasTextAt(1, 1, signup::kReadyPrompt); },
+        milliseconds(300)));
+    EXPECT_FALSE(session.WaitForExit(milliseconds(0))) << "the run did not wait for the lock";
+    if (giveUp.signalNumber != 0) {
+      session.SendSignal(giveUp.signalNumber);
+    } else {
+      session.Send(keys::kCtrlC);
+    }
+    EXPECT_TRUE(session.ExitsWith(giveUp.expected, milliseconds(2000)));
+    EXPECT_EQ(session.PrinterOutput(), "");
+    EXPECT_TRUE(TerminalGivenBack(session));
+    ::close(other);
+  }
+}
+
+// A printer that stops taking bytes: given up on after
+// NETMERIDIAN_PRINTER_TIMEOUT seconds, with what it took kept.
+TEST(PrinterTimeoutTest, APrinterThatTakesNoMoreEndsWithDeviceTimeout) {
+  StuckPrinter printer;
+  ASSERT_TRUE(printer.Ready());
+  ProgramOptions options;
+  options.environment["NETMERIDIAN_PRINTER"] = printer.Path();
+  options.environment["NETMERIDIAN_PRINTER_TIMEOUT"] = "1";
+  ProgramSession session(options);
+  ASSERT_TRUE(SignUpAndPrint(session));
+  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(1), milliseconds(5000)));
+  // Written below the screen, where the terminal wraps it.
+  EXPECT_NE(session.Output().find("netmeridian: Device timeout (printer " + printer.Path() +
+                                  ": no byte taken for 1 second (NETMERIDIAN_PRINTER_TIMEOUT))"),
+            std::string::npos)
+      << session.Screen().Dump();
+  const std::string taken = printer.TakeAll();
+  EXPECT_TRUE(taken.starts_with(kApplicationStart)) << taken.substr(0, 80);
+  EXPECT_GT(taken.size(), std::size_t{StuckPrinter::kBuffer / 2});
+  EXPECT_TRUE(TerminalGivenBack(session));
+}
+
+TEST(PrinterTimeoutTest, AValueThatIsNoNumberOfSecondsIsRefusedAtStart) {
+  ProgramOptions options;
+  options.environment["NETMERIDIAN_PRINTER_TIMEOUT"] = "a minute";
+  ProgramSession session(options);
+  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(2)));
+  EXPECT_TRUE(HasNoEscapeSequence(session.Output()));
+  EXPECT_NE(session.Output().find("NETMERIDIAN_PRINTER_TIMEOUT=a minute: not a whole number of "
+                                  "seconds"),
+            std::string::npos)
+      << session.Output();
+}
+
+// The printout fits into the pipe, so writing it never fails; the command
+// ends without having read it.
+TEST(PrintCommandTest, ACommandThatReadsNothingIsADeviceFault) {
+  ProgramOptions options;
+  options.environment["NETMERIDIAN_PRINTER"] = "|sleep 0.3";
+  ProgramSession session(options);
+  ASSERT_TRUE(SignUpAndPrint(session));
+  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(1), milliseconds(3000)));
+  EXPECT_NE(session.Output().find("netmeridian: Device fault (printer |sleep 0.3: the command "
+                                  "ended with exit status 0 and left"),
+            std::string::npos)
+      << session.Screen().Dump();
+  EXPECT_TRUE(TerminalGivenBack(session));
+}
+
+TEST(PrinterFileTest, ARunThatPrintsNothingLeavesNoPrinterFile) {
+  {
+    ProgramSession session;
+    ASSERT_TRUE(session.PassStartScreen());
+    session.Choose('7');
+    ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(0)));
+    EXPECT_FALSE(fs::exists(session.PrinterPath()));
+  }
+  {
+    ProgramOptions options;
+    options.environment["TERM"] = "dumb";
+    ProgramSession session(options);
+    ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(2)));
+    EXPECT_FALSE(fs::exists(session.PrinterPath()));
+  }
+}
+
+// Destinations that cannot be used are refused before any screen, the
+// terminal untouched; none of them blocks the start.
+TEST(PrinterFileTest, UnusableDestinationsAreRefusedAtStartWithTheirReason) {
+  test_support::TempFolder folder;
+  const fs::path fifo = folder.Path() / "printer-fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path shared = folder.Path() / "shared.txt";
+  ASSERT_EQ(::close(::open(shared.c_str(), O_WRONLY | O_CREAT, 0644)), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 0644), 0);
+  const struct {
+    fs::path destination;
+    std::string message;
+  } cases[] = {
+      {fifo, "Device unavailable (printer " + fifo.string() + ": no program reads from this FIFO)"},
+      {shared, "Device unavailable (printer " + shared.string() +
+                   ": other users may read or write this file, and a printout holds social "
+                   "security and card numbers; make it private with chmod 600 " +
+                   shared.string() + ", or set NETMERIDIAN_PRINTER to another file)"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.destination.string());
+    ProgramOptions options;
+    options.environment["NETMERIDIAN_PRINTER"] = test.destination.string();
+    ProgramSession session(options);
+    ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(1), milliseconds(2000)));
+    EXPECT_TRUE(HasNoEscapeSequence(session.Output())) << session.Output();
+    std::string output = session.Output();
+    std::erase(output, '\r');
+    std::erase(output, '\n');
+    EXPECT_NE(output.find("netmeridian: " + test.message), std::string::npos) << output;
+    EXPECT_TRUE(SettingsRestored(session));
+  }
+  EXPECT_EQ(fs::file_size(shared), 0u);
+}
+
+}  // namespace
+}  // namespace netmeridian::e2e

@@ -1,0 +1,100 @@
+// Several runs that print to one file at the same moment, as the callers
+// of one SSH login do: each printout lands whole, one after another.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "e2e/dialogues.h"
+#include "e2e/program_session.h"
+#include "e2e/signup_dialogue.h"
+#include "support/temp_folder.h"
+
+namespace netmeridian::e2e {
+namespace {
+
+constexpr int kRuns = 10;
+
+// Applicant `index`: a name, a social security number and a card number of
+// their own, so that a piece of one printout inside another shows.
+signup::Applicant ApplicantNumber(int index) {
+  signup::Applicant applicant = CardApplicant();
+  const char letter = static_cast<char>('A' + index);
+  const char digit = static_cast<char>('0' + index);
+  applicant.name = std::string("Applicant ") + letter + " Shared";
+  applicant.socialSecurityNumber = std::string(9, digit);
+  applicant.cardNumber = "4111" + std::string(12, digit);
+  return applicant;
+}
+
+// Splits `shared` into the printouts of `alone`, in whatever order they
+// came; the text of the first piece that matches none, or empty when it
+// consists of them all, each once and whole.
+std::string UnmatchedPart(const std::string& shared, std::vector<std::string> alone) {
+  std::size_t at = 0;
+  while (at < shared.size()) {
+    bool found = false;
+    for (auto printout = alone.begin(); printout != alone.end(); ++printout) {
+      if (!printout->empty() && shared.compare(at, printout->size(), *printout) == 0) {
+        at += printout->size();
+        alone.erase(printout);
+        found = true;
+        break;
+      }
+    }
+    if (!found) return "at byte " + std::to_string(at) + ": " + shared.substr(at, 200);
+  }
+  if (!alone.empty()) return std::to_string(alone.size()) + " printouts missing";
+  return "";
+}
+
+TEST(SharedPrinterTest, TenRunsPrintingAtOnceToOneFileGiveTenWholePrintouts) {
+  test_support::TempFolder shared;
+  const std::filesystem::path sharedFile = shared.Path() / "printer.txt";
+
+  // Each applicant twice: once alone, for the printout it should give, and
+  // once printing to the shared file.
+  std::vector<std::unique_ptr<ProgramSession>> alone;
+  std::vector<std::unique_ptr<ProgramSession>> together;
+  for (int index = 0; index < kRuns; ++index) {
+    SCOPED_TRACE("applicant " + std::to_string(index));
+    alone.push_back(std::make_unique<ProgramSession>());
+    ProgramOptions options;
+    options.environment["NETMERIDIAN_PRINTER"] = sharedFile.string();
+    together.push_back(std::make_unique<ProgramSession>(options));
+    for (ProgramSession* session : {alone.back().get(), together.back().get()}) {
+      ASSERT_TRUE(signup::ReachApplicantForm(*session, signup::Account::kLeisureTime));
+      ASSERT_TRUE(signup::FillApplicantForm(*session, ApplicantNumber(index),
+                                            signup::Account::kLeisureTime));
+    }
+  }
+  // Every run waits at the ready prompt: Enter for all of them at once.
+  for (auto& session : together) signup::AnswerReadyPrompt(*session, signup::Account::kLeisureTime);
+  for (auto& session : alone) signup::AnswerReadyPrompt(*session, signup::Account::kLeisureTime);
+
+  std::vector<std::string> expected;
+  for (int index = 0; index < kRuns; ++index) {
+    SCOPED_TRACE("applicant " + std::to_string(index));
+    EXPECT_TRUE(together[index]->ExitsWith(ExitStatus::Exited(0)));
+    EXPECT_TRUE(alone[index]->ExitsWith(ExitStatus::Exited(0)));
+    expected.push_back(alone[index]->PrinterOutput());
+    ASSERT_NE(expected.back().find(std::string(9, static_cast<char>('0' + index))),
+              std::string::npos)
+        << "the printout holds the applicant's own number";
+  }
+  std::ifstream file(sharedFile, std::ios::binary);
+  const std::string printed{std::istreambuf_iterator<char>(file), {}};
+  EXPECT_EQ(UnmatchedPart(printed, expected), "");
+  struct stat status {};
+  ASSERT_EQ(::stat(sharedFile.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
+}
+
+}  // namespace
+}  // namespace netmeridian::e2e
