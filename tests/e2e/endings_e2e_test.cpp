@@ -161,6 +161,13 @@ std::string SanitizerLeavesSignalsAlone() {
          ":handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0";
 }
 
+// A PDF printer, where the build has one: its hidden temporary must go too.
+#ifdef NETMERIDIAN_PDF
+constexpr const char* kPrinterName = "application.pdf";
+#else
+constexpr const char* kPrinterName = "printer.txt";
+#endif
+
 // Every signal whose default action ends a process gives the terminal back
 // first and still ends the process with that very signal; a PDF printer's
 // folder is left without a hidden temporary file.
@@ -173,7 +180,7 @@ TEST(EndingSignalTest, EverySignalThatEndsTheProcessRestoresTheTerminalFirst) {
     test_support::TempFolder printouts;
     ProgramOptions options;
     options.environment["ASAN_OPTIONS"] = SanitizerLeavesSignalsAlone();
-    options.environment["NETMERIDIAN_PRINTER"] = (printouts.Path() / "application.pdf").string();
+    options.environment["NETMERIDIAN_PRINTER"] = (printouts.Path() / kPrinterName).string();
     ProgramSession session(options);
     ASSERT_TRUE(session.PassStartScreen());
     session.SendSignal(signalNumber);
@@ -207,6 +214,7 @@ TEST(EndingSignalTest, NoCoreDumpIsWrittenWithTheApplicantsData) {
   ::setrlimit(RLIMIT_CORE, &saved);
 }
 
+#ifdef NETMERIDIAN_PDF
 // SIGKILL leaves a run no code to run: its hidden PDF stays behind. The
 // next run printing to that folder removes it, as no live process holds it.
 TEST(EndingSignalTest, TheNextRunRemovesATemporaryPdfThatAKilledRunLeft) {
@@ -224,6 +232,7 @@ TEST(EndingSignalTest, TheNextRunRemovesATemporaryPdfThatAKilledRunLeft) {
   session.Choose('7');
   EXPECT_TRUE(session.ExitsWith(ExitStatus::Exited(0)));
 }
+#endif
 
 // A terminal that takes no output (nobody reads it, a stalled SSH channel):
 // SIGTERM and a hang-up still end the program at once, with the terminal's

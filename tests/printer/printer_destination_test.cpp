@@ -66,7 +66,8 @@ TEST(PrinterDestinationTest, OpenPrinterPortPrintsToEachKind) {
   for (const std::string& destination :
        {file, "|cat > '" + piped + "'", pdf, namedLikeATerminal}) {
     SCOPED_TRACE(destination);
-    std::unique_ptr<ClosablePrinterPort> port = OpenPrinterPort(destination, printerWait, printerTerminal);
+    std::unique_ptr<ClosablePrinterPort> port =
+        OpenPrinterPort(destination, printerWait, printerTerminal);
     port->Send("Thank you for selecting Netmeridian!\r\n\f\r\n");
     port->Close();
     port->Close();  // a second Close does nothing
@@ -83,8 +84,9 @@ TEST(PrinterDestinationTest, OpenPrinterPortPrintsToEachKind) {
 // A build without PDF output refuses a PDF destination at start, saying why.
 TEST(PrinterDestinationTest, APdfIsRefusedByABuildWithoutPdfOutput) {
   PrinterWait printerWait;
+  PrinterTerminal printerTerminal;
   try {
-    OpenPrinterPort("printout.pdf", printerWait);
+    OpenPrinterPort("printout.pdf", printerWait, printerTerminal);
     ADD_FAILURE() << "a PDF destination was accepted";
   } catch (const ProgramExit& exit) {
     EXPECT_EQ(exit.status, kExitFailure);
