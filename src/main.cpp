@@ -22,7 +22,7 @@ namespace {
 // comes first, so that a printer that cannot be opened is reported before
 // the terminal is touched; the console checks the terminal before it
 // changes anything. Both report by ProgramExit.
-ProgramExit RunOnTerminal() {
+ProgramExit RunOnTerminal(std::string& terminalNotice) {
   PrinterWait printerWait;
   const std::unique_ptr<ClosablePrinterPort> printerPort =
       OpenPrinterPort(PrinterDestinationFromEnvironment(), printerWait);
@@ -70,10 +70,12 @@ ProgramExit RunOnTerminal() {
   } catch (ProgramExit& exit) {
     if (end.message.empty()) end = std::move(exit);
   }
+  terminalNotice = console.UnknownTerminalNotice().value_or("");
   // A message needs a line below the screen; an ordinary end leaves the
   // cursor where the last screen has it.
-  console.Finish(end.message.empty() ? TerminalConsole::CursorAtEnd::kWhereTheScreenHasIt
-                                     : TerminalConsole::CursorAtEnd::kBelowTheScreen);
+  console.Finish(end.message.empty() && terminalNotice.empty()
+                     ? TerminalConsole::CursorAtEnd::kWhereTheScreenHasIt
+                     : TerminalConsole::CursorAtEnd::kBelowTheScreen);
   return end;
 }
 
@@ -92,12 +94,16 @@ int Run(int argumentCount, const char* const* arguments) {
   }
 
   ProgramExit end;
+  std::string terminalNotice;
   try {
-    end = RunOnTerminal();
+    end = RunOnTerminal(terminalNotice);
   } catch (ProgramExit& exit) {
     end = std::move(exit);  // before the terminal was taken
   } catch (const std::exception& error) {
     end = ProgramExit{kExitFailure, error.what()};
+  }
+  if (!terminalNotice.empty()) {
+    std::fprintf(stderr, "netmeridian: %s\n", WithoutControlCharacters(terminalNotice, '?').c_str());
   }
   if (!end.message.empty()) {
     // A message may quote a path from the environment: no control character

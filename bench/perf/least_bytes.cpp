@@ -62,7 +62,7 @@ class MeasuredConsole : public MemoryConsole {
   MeasuredConsole(const std::vector<ScriptKey>& script, std::ofstream& recording)
       : script_(script),
         recording_(recording),
-        renderer_(ProfileFor("xterm-256color", true)) {
+        renderer_(TerminalProfile{XtermCapabilities(), Utf8CharacterSet()}) {
     for (const ScriptKey& key : script) Press(key.key);
     pending_ = renderer_.StartSequence();
   }

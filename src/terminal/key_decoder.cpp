@@ -2,7 +2,6 @@
 
 #include "terminal/cp437.h"
 #include "terminal/input_sequences.h"
-#include "terminal/utf8_reader.h"
 
 namespace netmeridian {
 namespace {
@@ -17,7 +16,15 @@ bool IsFinalByte(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
 KeyDecoder::KeyDecoder(unsigned char eraseCharacter, bool utf8)
     // An erase character other than 8 or 127 (or none, when disabled) leaves
     // the usual Backspace key of today's terminals, 127.
-    : eraseCharacter_(eraseCharacter == 8 ? 8 : 127), utf8_(utf8) {}
+    : eraseCharacter_(eraseCharacter == 8 ? 8 : 127),
+      characterSet_(utf8 ? Utf8CharacterSet() : AsciiCharacterSet()) {}
+
+void KeyDecoder::UseCharacterSet(const CharacterSet& set) { characterSet_ = set; }
+
+void KeyDecoder::AddKeyStrings(const std::vector<KeyString>& keys) {
+  keyStrings_.insert(keyStrings_.end(), keys.begin(), keys.end());
+  keyTable_ = KeyStringTable(keyStrings_);
+}
 
 void KeyDecoder::Feed(std::string_view bytes) {
   pending_.append(bytes);
@@ -58,16 +65,28 @@ void KeyDecoder::Decode(bool timedOut) {
         continue;
       }
     }
+    if (!keyTable_.Empty()) {
+      const KeyStringTable::Match match = keyTable_.Find(rest, timedOut);
+      if (match.status == KeyStringTable::Match::Status::kIncomplete) break;
+      if (match.status == KeyStringTable::Match::Status::kDone) {
+        events_.push_back(KeyEvent{KeyEvent::Kind::kKey, match.key});
+        position += match.length;
+        continue;
+      }
+    }
     if (byte == kEsc) {
-      const EscapeParse sequence = ParseEscapeSequence(rest, utf8_);
+      const EscapeParse sequence =
+          ParseEscapeSequence(rest, characterSet_.input == CharacterSet::Input::kUtf8);
       if (sequence.status == EscapeParse::Status::kIncomplete) break;
       if (sequence.key) events_.push_back(KeyEvent{KeyEvent::Kind::kKey, *sequence.key});
       skipping_ = sequence.skipRest;
       position += sequence.length;
-    } else if (byte >= 0x80 && utf8_) {
-      const Utf8Read character = ReadUtf8Character(rest);
-      if (character.status == Utf8Read::Status::kIncomplete) break;
-      if (character.status == Utf8Read::Status::kValid) PushTyped(character.codePoint);
+    } else if (byte >= 0x80) {
+      const TypedCharacter character = ReadTypedCharacter(characterSet_, rest);
+      if (character.status == TypedCharacter::Status::kIncomplete) break;
+      if (character.code) {
+        events_.push_back(KeyEvent{KeyEvent::Kind::kKey, keys::Ordinary(static_cast<char>(*character.code))});
+      }
       position += character.length;
     } else {
       PushByte(byte);
@@ -101,14 +120,6 @@ void KeyDecoder::PushByte(unsigned char byte) {
     code = keys::kDeleteCharacter;
   }
   events_.push_back(KeyEvent{KeyEvent::Kind::kKey, keys::Ordinary(code)});
-}
-
-void KeyDecoder::PushTyped(char32_t codePoint) {
-  const std::optional<unsigned char> code = cp437::FromUnicode(codePoint);
-  // A glyph of the control range (a typed ☺ or ◘) would act as the control
-  // key of that code, Backspace or Enter; such characters are dropped too.
-  if (!code || *code < 32 || *code == 127) return;
-  events_.push_back(KeyEvent{KeyEvent::Kind::kKey, keys::Ordinary(static_cast<char>(*code))});
 }
 
 }  // namespace netmeridian

@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "shell/console.h"
+#include "terminal/character_set.h"
+#include "terminal/key_strings.h"
 
 namespace netmeridian {
 
@@ -18,8 +20,15 @@ class KeyDecoder {
   // `eraseCharacter` is the terminal's VERASE (usually 127): that byte is
   // the Backspace key (code 8) and the other of 8 and 127 gives 127. Any
   // value but 8 counts as 127.
-  // `utf8`: multi-byte input is UTF-8 and is mapped to code page 437.
+  // `utf8`: typed characters are UTF-8, else plain ASCII (until
+  // UseCharacterSet names another set).
   explicit KeyDecoder(unsigned char eraseCharacter = 127, bool utf8 = true);
+
+  // Typed characters are read in `set` and become their code page 437
+  // codes; a character the code page lacks is no key.
+  void UseCharacterSet(const CharacterSet& set);
+  // The terminal's own key strings, matched before the built-in sequences.
+  void AddKeyStrings(const std::vector<KeyString>& keys);
 
   void Feed(std::string_view bytes);
   // No byte came for the escape timeout: a lone Escape becomes the Escape
@@ -36,10 +45,11 @@ class KeyDecoder {
  private:
   void Decode(bool timedOut);
   void PushByte(unsigned char byte);
-  void PushTyped(char32_t codePoint);
 
   unsigned char eraseCharacter_;
-  bool utf8_;
+  CharacterSet characterSet_;
+  std::vector<KeyString> keyStrings_;
+  KeyStringTable keyTable_;
   // Only bytes of a sequence or character still unfinished wait here;
   // everything complete is decoded at once.
   std::string pending_;

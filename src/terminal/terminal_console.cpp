@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "shell/program_exit.h"
+#include "terminal/character_set_loader.h"
 
 namespace netmeridian {
 
@@ -19,11 +20,31 @@ TerminalProfile CheckedProfile(TerminalDevice& device) {
   facts.inputIsTerminal = device.InputIsTerminal();
   facts.outputIsTerminal = device.OutputIsTerminal();
   facts.termName = device.TerminalName();
+  std::optional<TerminalCapabilities> capabilities;
+  if (facts.termName && !facts.termName->empty()) {
+    capabilities = device.Capabilities(*facts.termName);
+    if (capabilities) facts.canAddressCursor = capabilities->canAddressCursor;
+  }
   if (facts.inputIsTerminal && facts.outputIsTerminal) facts.size = device.Size();
   if (std::optional<std::string> problem = DescribeUnsuitableTerminal(facts)) {
     throw ProgramExit{kExitUsage, *problem};
   }
-  return ProfileFor(*facts.termName, device.LocaleIsUtf8());
+  std::optional<CharacterSet> characters;
+  if (const std::optional<std::string> setting = device.CharacterSetSetting()) {
+    characters = LoadCharacterSet(*setting);
+    if (!characters) {
+      throw ProgramExit{kExitUsage, "NETMERIDIAN_CHARSET=" + *setting +
+                                        " is no character set that iconv can convert to"};
+    }
+  } else {
+    // A locale whose codeset iconv cannot convert to gets plain ASCII.
+    characters = LoadCharacterSet(device.LocaleCodeset());
+    if (!characters) characters = AsciiCharacterSet();
+  }
+  TerminalProfile profile{capabilities ? std::move(*capabilities) : BuiltInAnsiCapabilities(),
+                          std::move(*characters)};
+  if (device.NoColourRequested()) profile.capabilities.colours = ColourDepth::kNone;
+  return profile;
 }
 
 }  // namespace
@@ -31,8 +52,11 @@ TerminalProfile CheckedProfile(TerminalDevice& device) {
 TerminalConsole::TerminalConsole(TerminalDevice& device)
     : device_(device),
       renderer_(CheckedProfile(device)),
-      decoder_(device.EraseCharacter(), renderer_.Profile().utf8),
+      decoder_(device.EraseCharacter()),
       suspendCharacter_(device.SuspendCharacter()) {
+  decoder_.UseCharacterSet(renderer_.Profile().characters);
+  decoder_.AddKeyStrings(renderer_.Profile().capabilities.keys);
+  if (!renderer_.Profile().capabilities.known) unknownTerm_ = device.TerminalName().value_or("");
   // A crash moves the cursor below the screen, so that whatever the dying
   // process prints does not land in the middle of it.
   device_.Open(renderer_.RestoreSequence(true));
@@ -64,6 +88,12 @@ void TerminalConsole::Finish(CursorAtEnd cursorAtEnd) {
     // Out of memory while building the bytes: the settings still go back.
   }
   device_.Close();
+}
+
+std::optional<std::string> TerminalConsole::UnknownTerminalNotice() const {
+  if (!unknownTerm_) return std::nullopt;
+  return "TERM=" + *unknownTerm_ +
+         " is not in the terminfo database; it was taken for a plain ANSI terminal";
 }
 
 void TerminalConsole::Send(std::string_view bytes) {

@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "shell/console.h"
@@ -38,6 +39,10 @@ class TerminalConsole : public Console {
     kWhereTheScreenHasIt,  // an ordinary end: the last screen stays as it is
     kBelowTheScreen,       // a message follows on standard error
   };
+  // For standard error at the end, when TERM named a terminal that the
+  // terminfo database does not know.
+  std::optional<std::string> UnknownTerminalNotice() const;
+
   // Shows the last screen and gives the terminal back as it was found.
   // Never throws; later calls do nothing.
   void Finish(CursorAtEnd cursorAtEnd);
@@ -70,6 +75,7 @@ class TerminalConsole : public Console {
   // is too small to show the screen.
   std::deque<KeyEvent> keys_;
   std::optional<TerminalSize> size_;
+  std::optional<std::string> unknownTerm_;
   bool tooSmall_ = false;
   bool open_ = false;
 };

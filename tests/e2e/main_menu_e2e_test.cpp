@@ -162,7 +162,9 @@ TEST(MainMenuTest, LookupEndsStraightBackAtTheMenu) {
 }
 
 // Backspace as the terminal sends it: its VERASE byte is Backspace (code
-// 8), the other of ^H and DEL is code 127, which a digit position refuses.
+// 8), and so is the byte its terminfo entry names for Backspace (DEL on an
+// xterm); the other of ^H and DEL is code 127, which a digit position
+// refuses.
 // Seen in the lookup's three-cell field (row 7, columns 45 to 47): after
 // "12", Backspace blanks the cell under the cursor and moves left, so two
 // of them leave "1" with the cursor on the first cell, and a 9 typed then
@@ -179,7 +181,7 @@ TEST(FieldEditingTest, BackspaceAsTheTerminalSendsItErasesInADigitField) {
   const EraseCase cases[] = {
       {"xterm, DEL is erase", 127, keys::kBackspace, "9  ", 46},
       {"^H is erase", 8, keys::kCtrlH, "9  ", 46},
-      {"^H is erase, DEL sent", 8, keys::kBackspace, "129", 47},
+      {"^H is erase, DEL sent (xterm's kbs)", 8, keys::kBackspace, "9  ", 46},
   };
   for (const EraseCase& eraseCase : cases) {
     SCOPED_TRACE(eraseCase.terminal);
