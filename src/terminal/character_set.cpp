@@ -89,24 +89,20 @@ TypedCharacter ReadTypedCharacter(const CharacterSet& set, std::string_view byte
       return {Status::kDone, 1, Typable(code == 0 ? std::nullopt : std::optional<unsigned char>(code))};
     }
     case CharacterSet::Input::kSequences: {
-      // The longest sequence that starts `bytes`; a sequence that `bytes`
-      // only begins means more may follow.
-      std::optional<std::pair<std::size_t, std::uint8_t>> found;
-      bool longerPossible = false;
-      for (const auto& [sequence, code] : set.sequences) {
-        if (sequence.size() <= bytes.size()) {
-          if (bytes.starts_with(sequence) && (!found || sequence.size() > found->first)) {
-            found = std::pair(sequence.size(), code);
-          }
-        } else if (std::string_view(sequence).starts_with(bytes)) {
-          longerPossible = true;
-        }
+      // The whole character is taken, whether code page 437 has it or not,
+      // so that its later bytes never start a character of their own.
+      const std::size_t length =
+          set.characterLengths[static_cast<unsigned char>(bytes[0]) - 128];
+      if (length == 0) return {Status::kDone, 1, std::nullopt};
+      if (bytes.size() < length) return {};
+      const std::string_view character = bytes.substr(0, length);
+      const auto found = std::lower_bound(
+          set.sequences.begin(), set.sequences.end(), character,
+          [](const auto& entry, std::string_view wanted) { return entry.first < wanted; });
+      if (found == set.sequences.end() || found->first != character) {
+        return {Status::kDone, length, std::nullopt};
       }
-      if (longerPossible) return {};
-      // A byte that starts no character of code page 437 is dropped by
-      // itself; the next byte starts afresh.
-      if (!found) return {Status::kDone, 1, std::nullopt};
-      return {Status::kDone, found->first, Typable(found->second)};
+      return {Status::kDone, length, Typable(found->second)};
     }
   }
   return {Status::kDone, 1, std::nullopt};

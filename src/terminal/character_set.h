@@ -31,7 +31,10 @@ struct CharacterSet {
   // kSingleByte: the code of each byte 128 to 255; 0 where code page 437
   // has no such character.
   std::array<std::uint8_t, 128> highBytes{};
-  // kSequences: the encoded form of each code that has one, sorted.
+  // kSequences: how many bytes a character that starts with each byte 128
+  // to 255 has (0: no character starts so), and the encoded form of each
+  // code that has one, sorted.
+  std::array<std::uint8_t, 128> characterLengths{};
   std::vector<std::pair<std::string, std::uint8_t>> sequences;
 };
 

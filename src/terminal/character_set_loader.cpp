@@ -66,6 +66,24 @@ char32_t LittleEndianCodePoint(const std::string& bytes) {
   return value;
 }
 
+// How long a character that starts with `lead` is in a multi-byte set:
+// the first length at which the lead with typical following bytes (those
+// of EUC and Big5, Shift JIS, GB18030) converts; 0 when none does.
+std::uint8_t CharacterLength(Converter& converter, int lead) {
+  const std::string start(1, static_cast<char>(lead));
+  std::string wide;
+  if (converter.Convert(start, wide) == Converter::Result::kDone) return 1;
+  const std::string tails[] = {"\xa1", "\xa1\xa1", "\xa1\xa1\xa1", "\x81", "\x40",
+                               "\x30\x81\x30", "\x80", "\x80\x80"};
+  std::uint8_t shortest = 0;
+  for (const std::string& tail : tails) {
+    if (converter.Convert(start + tail, wide) != Converter::Result::kDone) continue;
+    const auto length = static_cast<std::uint8_t>(1 + tail.size());
+    if (shortest == 0 || length < shortest) shortest = length;
+  }
+  return shortest;
+}
+
 }  // namespace
 
 std::optional<CharacterSet> LoadCharacterSet(const std::string& codeset) {
@@ -112,6 +130,9 @@ std::optional<CharacterSet> LoadCharacterSet(const std::string& codeset) {
   }
   if (set.input == CharacterSet::Input::kSequences) {
     set.highBytes = {};
+    for (int byte = 128; byte < 256; ++byte) {
+      set.characterLengths[static_cast<std::size_t>(byte - 128)] = CharacterLength(fromSet, byte);
+    }
     for (int code = 128; code < 256; ++code) {
       const std::string& bytes = encoded[static_cast<std::size_t>(code)];
       if (!bytes.empty() && static_cast<unsigned char>(bytes[0]) >= 0x80) {
