@@ -209,6 +209,9 @@ TEST(TerminalRendererTest, RandomEditsKeepTheTerminalEqualToTheModel) {
       {"xterm 100x30", kXtermUtf8, 100, 30, true}, {"linux 80x30", kLinuxUtf8, 80, 30, true},
       {"xterm 90x25", kXtermUtf8, 90, 25, true},
       {"xterm, LF as CR LF", kXtermUtf8, 80, 25, false, true},
+      {"ansi", kAnsiUtf8, 80, 25, false},          {"ansi 100x30", kAnsiUtf8, 100, 30, true},
+      {"monochrome", kMonochromeUtf8, 80, 25, false},
+      {"monochrome 90x25", kMonochromeUtf8, 90, 25, true},
   };
   for (const Terminal& t : terminals) {
     SCOPED_TRACE(t.name);
@@ -252,8 +255,10 @@ TEST(TerminalRendererTest, RandomEditsKeepTheTerminalEqualToTheModel) {
       terminal.Feed(renderer.Frame(console.Screen()));
       ASSERT_EQ(Difference(terminal, console.Screen(), t.profile), "") << "step " << step;
       ASSERT_EQ(OutsideDifference(terminal, t.rows, t.columns), "") << "step " << step;
-      ASSERT_EQ(terminal.CursorShape(),
-                ShapeOf(console.Screen().cursor) == CursorShape::kLine ? "line" : "block");
+      if (t.profile.capabilities.cursorShapes != CursorShapeForm::kNone) {
+        ASSERT_EQ(terminal.CursorShape(),
+                  ShapeOf(console.Screen().cursor) == CursorShape::kLine ? "line" : "block");
+      }
     }
     EXPECT_EQ(terminal.Scrolls(), 0) << "the terminal must never scroll by itself";
   }
