@@ -44,6 +44,7 @@ PtyOptions ProgramSession::Prepare(const std::filesystem::path& folder, ProgramO
   pty.rows = options.rows;
   pty.columns = options.columns;
   pty.adjustSettings = std::move(options.adjustSettings);
+  pty.screenCharset = options.screenCharset;
   return pty;
 }
 

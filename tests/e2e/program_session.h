@@ -48,6 +48,7 @@ struct ProgramOptions {
   // list that comes with the sources, if there is one.
   std::optional<std::string> phoneList;
   std::vector<std::string> arguments;  // after the program's path
+  std::string screenCharset;  // see PtyOptions
 };
 
 // The real program on a pseudo-terminal, started in a scratch folder.

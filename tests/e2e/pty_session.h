@@ -47,6 +47,10 @@ struct PtyOptions {
   // different VERASE; the pty starts with the kernel's defaults (cooked
   // mode, echo, VERASE 127), as a fresh terminal window has them.
   std::function<void(termios&)> adjustSettings;
+  // The character set of the terminal when it is not UTF-8 (an iconv
+  // name): what the program writes is read in it, as such a terminal
+  // reads it. Output() keeps the bytes as they were written.
+  std::string screenCharset;
 };
 
 // A program running on a pseudo-terminal, seen through libvterm. The pty's
@@ -117,6 +121,9 @@ class PtySession {
   pid_t pid_ = -1;
   std::optional<ExitStatus> exit_;
   std::unique_ptr<VtermScreen> screen_;
+  // Converts the program's bytes from `screenCharset` to UTF-8; empty
+  // when the terminal is a UTF-8 one.
+  std::function<std::string(std::string_view)> toScreen_;
   termios settingsBefore_{};
   std::size_t bytesWritten_ = 0;
   std::string output_;
