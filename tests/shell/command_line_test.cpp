@@ -20,7 +20,8 @@ TEST(CommandLineTest, HelpNamesKeysEnvironmentAndExitStatuses) {
   const CommandLineRequest help = Parse({"--help"});
   ASSERT_EQ(help.action, Action::kShowHelp);
   for (const char* part : {"Usage: netmeridian", "Ctrl+C", "Ctrl+Break", "Backspace", "Insert",
-                           "Escape", "NETMERIDIAN_PRINTER", "130", "129", "143"}) {
+                           "Escape", "NETMERIDIAN_PRINTER", "TERM", "NO_COLOR",
+                           "NETMERIDIAN_CHARSET", "CP437", "130", "129", "143"}) {
     EXPECT_NE(help.text.find(part), std::string::npos) << part;
   }
   const CommandLineRequest version = Parse({"--version"});
