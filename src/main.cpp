@@ -103,7 +103,8 @@ int Run(int argumentCount, const char* const* arguments) {
     end = ProgramExit{kExitFailure, error.what()};
   }
   if (!terminalNotice.empty()) {
-    std::fprintf(stderr, "netmeridian: %s\n", WithoutControlCharacters(terminalNotice, '?').c_str());
+    std::fprintf(stderr, "netmeridian: %s\n",
+                 WithoutControlCharacters(terminalNotice, '?').c_str());
   }
   if (!end.message.empty()) {
     // A message may quote a path from the environment: no control character

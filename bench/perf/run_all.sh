@@ -20,7 +20,8 @@
 set -euo pipefail
 
 usage() {
-  echo "usage: $0 BUILD_DIR [--idle-seconds N] [--startup-runs N] [--sessions N] [--lookup-blocks N] [--term NAME]..." >&2
+  echo "usage: $0 BUILD_DIR [--idle-seconds N] [--startup-runs N] [--sessions N]" \
+       "[--lookup-blocks N] [--term NAME]..." >&2
   exit 2
 }
 
@@ -81,7 +82,8 @@ trap 'rm -f "$report"' EXIT
 
 [ ${#terms[@]} -gt 0 ] || terms=(xterm-256color)
 for term in "${terms[@]}"; do
-  python3 "$here/bytes_bench.py" "$tools" "$program" "$term" | sed "s/^  aim: /  aim: ($term) /" | tee -a "$report"
+  python3 "$here/bytes_bench.py" "$tools" "$program" "$term" |
+    sed "s/^  aim: /  aim: ($term) /" | tee -a "$report"
 done
 python3 "$here/startup_bench.py" "$tools" "$program" "$startup_runs" | tee -a "$report"
 python3 "$here/idle_bench.py" "$tools" "$program" "$idle_seconds" | tee -a "$report"

@@ -55,7 +55,8 @@ CharacterSet Utf8CharacterSet() {
   set.input = CharacterSet::Input::kUtf8;
   std::array<std::string, 256> encoded;
   for (int code = 0; code < 256; ++code) {
-    encoded[static_cast<std::size_t>(code)] = std::string(cp437::ToUtf8(static_cast<unsigned char>(code)));
+    encoded[static_cast<std::size_t>(code)] =
+        std::string(cp437::ToUtf8(static_cast<unsigned char>(code)));
   }
   SetGlyphs(set, encoded);
   return set;
@@ -86,13 +87,13 @@ TypedCharacter ReadTypedCharacter(const CharacterSet& set, std::string_view byte
     }
     case CharacterSet::Input::kSingleByte: {
       const std::uint8_t code = set.highBytes[static_cast<unsigned char>(bytes[0]) - 128];
-      return {Status::kDone, 1, Typable(code == 0 ? std::nullopt : std::optional<unsigned char>(code))};
+      return {Status::kDone, 1,
+              Typable(code == 0 ? std::nullopt : std::optional<unsigned char>(code))};
     }
     case CharacterSet::Input::kSequences: {
       // The whole character is taken, whether code page 437 has it or not,
       // so that its later bytes never start a character of their own.
-      const std::size_t length =
-          set.characterLengths[static_cast<unsigned char>(bytes[0]) - 128];
+      const std::size_t length = set.characterLengths[static_cast<unsigned char>(bytes[0]) - 128];
       if (length == 0) return {Status::kDone, 1, std::nullopt};
       if (bytes.size() < length) return {};
       const std::string_view character = bytes.substr(0, length);

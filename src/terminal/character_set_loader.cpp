@@ -73,8 +73,8 @@ std::uint8_t CharacterLength(Converter& converter, int lead) {
   const std::string start(1, static_cast<char>(lead));
   std::string wide;
   if (converter.Convert(start, wide) == Converter::Result::kDone) return 1;
-  const std::string tails[] = {"\xa1", "\xa1\xa1", "\xa1\xa1\xa1", "\x81", "\x40",
-                               "\x30\x81\x30", "\x80", "\x80\x80"};
+  const std::string tails[] = {"\xa1", "\xa1\xa1",     "\xa1\xa1\xa1", "\x81",
+                               "\x40", "\x30\x81\x30", "\x80",         "\x80\x80"};
   std::uint8_t shortest = 0;
   for (const std::string& tail : tails) {
     if (converter.Convert(start + tail, wide) != Converter::Result::kDone) continue;

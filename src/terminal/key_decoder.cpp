@@ -85,7 +85,8 @@ void KeyDecoder::Decode(bool timedOut) {
       const TypedCharacter character = ReadTypedCharacter(characterSet_, rest);
       if (character.status == TypedCharacter::Status::kIncomplete) break;
       if (character.code) {
-        events_.push_back(KeyEvent{KeyEvent::Kind::kKey, keys::Ordinary(static_cast<char>(*character.code))});
+        events_.push_back(
+            KeyEvent{KeyEvent::Kind::kKey, keys::Ordinary(static_cast<char>(*character.code))});
       }
       position += character.length;
     } else {

@@ -29,7 +29,8 @@ KeyStringTable::Match KeyStringTable::Find(std::string_view bytes, bool final) c
       }
       return match;
     }
-    if (!final && key.bytes.size() > bytes.size() && std::string_view(key.bytes).starts_with(bytes)) {
+    if (!final && key.bytes.size() > bytes.size() &&
+        std::string_view(key.bytes).starts_with(bytes)) {
       match.status = Match::Status::kIncomplete;
     }
   }
@@ -39,7 +40,8 @@ KeyStringTable::Match KeyStringTable::Find(std::string_view bytes, bool final) c
 std::vector<KeyString> ApplicationKeypadKeys() {
   std::vector<KeyString> keys;
   for (char digit = '0'; digit <= '9'; ++digit) {
-    keys.push_back({std::string("\x1bO") + static_cast<char>('p' + (digit - '0')), std::string(1, digit)});
+    keys.push_back(
+        {std::string("\x1bO") + static_cast<char>('p' + (digit - '0')), std::string(1, digit)});
   }
   const std::pair<char, char> others[] = {{'n', '.'}, {'j', '*'}, {'k', '+'}, {'l', ','},
                                           {'m', '-'}, {'o', '/'}, {'X', '='}};

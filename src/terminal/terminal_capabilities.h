@@ -43,11 +43,11 @@ struct TerminalCapabilities {
   bool reverse = true;
 
   // The erases and moves of ECMA-48 that the terminal takes.
-  bool eraseCharacters = true;  // ESC [ n X
-  bool eraseToLineEnd = true;   // ESC [ K
-  bool eraseToScreenEnd = true; // ESC [ J and ESC [ 2 J
-  bool columnAddress = true;    // ESC [ n G
-  bool rowAddress = true;       // ESC [ n d
+  bool eraseCharacters = true;   // ESC [ n X
+  bool eraseToLineEnd = true;    // ESC [ K
+  bool eraseToScreenEnd = true;  // ESC [ J and ESC [ 2 J
+  bool columnAddress = true;     // ESC [ n G
+  bool rowAddress = true;        // ESC [ n d
   // ESC [ n b repeats the character before it n more times.
   bool repeatCharacter = false;
 

@@ -82,7 +82,9 @@ std::string PenSequence(const TerminalCapabilities& capabilities, const std::opt
   std::string parameters;
   switch (capabilities.colours) {
     case ColourDepth::kSixteen:
-      if (from->foreground != to.foreground) AppendForeground(parameters, capabilities, to.foreground);
+      if (from->foreground != to.foreground) {
+        AppendForeground(parameters, capabilities, to.foreground);
+      }
       if (from->background != to.background) {
         AppendParameter(parameters, 40 + TerminalColour(to.background));
       }
@@ -399,7 +401,9 @@ Cell CommonBlank(const ScreenModel& model, const TerminalCapabilities& capabilit
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
       const Cell& cell = model.At(row, column);
-      if (IsErasable(capabilities, cell)) ++counts[static_cast<std::size_t>(cell.foreground * 8 + cell.background)];
+      if (IsErasable(capabilities, cell)) {
+        ++counts[static_cast<std::size_t>(cell.foreground * 8 + cell.background)];
+      }
     }
   }
   const auto most = std::max_element(counts.begin(), counts.end());

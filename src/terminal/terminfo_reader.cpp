@@ -55,18 +55,19 @@ std::vector<KeyString> EntryKeys() {
     std::string key;
   };
   std::vector<Named> named = {
-      {"kcuu1", keys::Extended(keys::kScanUp)},       {"kcud1", keys::Extended(keys::kScanDown)},
-      {"kcub1", keys::Extended(keys::kScanLeft)},     {"kcuf1", keys::Extended(keys::kScanRight)},
-      {"khome", keys::Extended(keys::kScanHome)},     {"kend", keys::Extended(keys::kScanEnd)},
-      {"kich1", keys::Extended(keys::kScanInsert)},   {"kdch1", keys::Extended(keys::kScanDelete)},
-      {"kpp", keys::Extended(keys::kScanPageUp)},     {"knp", keys::Extended(keys::kScanPageDown)},
-      {"kbs", keys::Ordinary(keys::kBackspace)},      {"kf11", keys::Extended(kScanF11)},
+      {"kcuu1", keys::Extended(keys::kScanUp)},     {"kcud1", keys::Extended(keys::kScanDown)},
+      {"kcub1", keys::Extended(keys::kScanLeft)},   {"kcuf1", keys::Extended(keys::kScanRight)},
+      {"khome", keys::Extended(keys::kScanHome)},   {"kend", keys::Extended(keys::kScanEnd)},
+      {"kich1", keys::Extended(keys::kScanInsert)}, {"kdch1", keys::Extended(keys::kScanDelete)},
+      {"kpp", keys::Extended(keys::kScanPageUp)},   {"knp", keys::Extended(keys::kScanPageDown)},
+      {"kbs", keys::Ordinary(keys::kBackspace)},    {"kf11", keys::Extended(kScanF11)},
       {"kf12", keys::Extended(kScanF12)},
   };
   static const char* const kFunctionKeys[] = {"kf1", "kf2", "kf3", "kf4", "kf5",
                                               "kf6", "kf7", "kf8", "kf9", "kf10"};
   for (int index = 0; index < 10; ++index) {
-    named.push_back({kFunctionKeys[index], keys::Extended(static_cast<unsigned char>(keys::kScanF1 + index))});
+    named.push_back(
+        {kFunctionKeys[index], keys::Extended(static_cast<unsigned char>(keys::kScanF1 + index))});
   }
   std::vector<KeyString> result;
   for (const Named& key : named) {
@@ -83,10 +84,15 @@ TerminalCapabilities FromLoadedEntry() {
 
   const int colourCount = ::tigetnum(const_cast<char*>("colors"));
   const bool sgrColours = IsSgr(Apply("setaf", 1)) && IsSgr(Apply("setab", 1));
+  // Bright colours as SGR 90-97 (or the 256-colour form, whose terminals
+  // take 90-97 as well); an entry that gives them as bold, as
+  // linux-16color does, has 8 colours as far as the renderer goes.
+  const std::string brightRed = Apply("setaf", 9);
+  const bool brightSgr = brightRed == "\x1b[91m" || brightRed == "\x1b[38;5;9m";
   if (!sgrColours || colourCount < 8) {
     found.colours = ColourDepth::kNone;
   } else {
-    found.colours = colourCount >= 16 ? ColourDepth::kSixteen : ColourDepth::kEight;
+    found.colours = colourCount >= 16 && brightSgr ? ColourDepth::kSixteen : ColourDepth::kEight;
   }
   found.backgroundColourErase = Flag("bce");
   found.bold = StringCapability("bold").starts_with("\x1b[1m");

@@ -32,7 +32,8 @@ std::function<std::string(std::string_view)> ScreenConverter(const std::string& 
     ADD_FAILURE() << "iconv cannot read " << charset;
     return {};
   }
-  const std::shared_ptr<void> closer(handle, [](void* open) { ::iconv_close(static_cast<iconv_t>(open)); });
+  const std::shared_ptr<void> closer(handle,
+                                     [](void* open) { ::iconv_close(static_cast<iconv_t>(open)); });
   return [closer](std::string_view bytes) {
     const auto converter = static_cast<iconv_t>(closer.get());
     std::string converted;

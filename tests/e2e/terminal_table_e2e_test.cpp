@@ -114,8 +114,8 @@ struct Screens {
   take("end");
   screens.output = session.Output();
   if (auto settings = SettingsRestored(session); !settings) return settings;
-  if (!table.known &&
-      !AnyRowContains(session.Screen(), "TERM=" + *table.term + " is not in the terminfo database")) {
+  const std::string notice = "TERM=" + *table.term + " is not in the terminfo database";
+  if (!table.known && !AnyRowContains(session.Screen(), notice)) {
     return ::testing::AssertionFailure() << "no line about the unknown TERM:\n"
                                          << session.Screen().Dump();
   }
@@ -191,7 +191,7 @@ TEST(TerminalTableTest, EveryTerminalShowsTheScreensWithWhatItsEntryOffers) {
       }
       if (Capability(term, "Ss").empty() && Capability(term, "kmous").empty()) {
         for (const std::string& sequence : Sequences(shown.output)) {
-          EXPECT_NE(sequence.substr(sequence.size() - std::min<std::size_t>(2, sequence.size())), " q");
+          EXPECT_FALSE(sequence.ends_with(" q")) << "DECSCUSR ESC [ " << sequence;
         }
       }
     } else {

@@ -61,7 +61,8 @@ TEST(KeyStringsTest, EntryStringsJoinTheBuiltInSequences) {
       {"\x1b[G", {Ext(keys::kScanPageDown)}},
       {"\x1b[I\x1b[L", {Ext(keys::kScanPageUp), Ext(keys::kScanInsert)}},
       // The built-in sequences stay for what the entry does not name.
-      {"\x1b[A\x1b[G\x1b[3~", {Ext(keys::kScanUp), Ext(keys::kScanPageDown), Ext(keys::kScanDelete)}},
+      {"\x1b[A\x1b[G\x1b[3~",
+       {Ext(keys::kScanUp), Ext(keys::kScanPageDown), Ext(keys::kScanDelete)}},
       {"a\x1b[Hb", {"a", Ext(keys::kScanHome), "b"}},
       // The keypad's digits, point and Enter in transmit mode.
       {"\x1bOq\x1bOw\x1bOp\x1bOn\x1bOM", {"1", "7", "0", ".", "\r"}},

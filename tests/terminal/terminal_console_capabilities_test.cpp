@@ -108,7 +108,8 @@ TEST(TerminalConsoleCapabilitiesTest, CharacterSetFromTheSettingOrTheLocale) {
 
   FakeTerminalDevice unknown;
   unknown.characterSet = "NO-SUCH-SET";
-  const std::optional<ProgramExit> refused = EndOf([&] { TerminalConsole refusedConsole(unknown); });
+  const std::optional<ProgramExit> refused =
+      EndOf([&] { TerminalConsole refusedConsole(unknown); });
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->status, kExitUsage);
   EXPECT_NE(refused->message.find("NETMERIDIAN_CHARSET=NO-SUCH-SET"), std::string::npos);

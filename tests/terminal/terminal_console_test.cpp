@@ -61,7 +61,12 @@ TEST(TerminalConsoleTest, UnsuitableTerminalIsRefusedUntouched) {
        "standard output is not a terminal"},
       {"no TERM", [](FakeTerminalDevice& d) { d.term.reset(); }, "TERM is not set"},
       {"empty TERM", [](FakeTerminalDevice& d) { d.term = ""; }, "TERM is not set"},
-      {"dumb", [](FakeTerminalDevice& d) { d.term = "dumb"; d.capabilities->canAddressCursor = false; }, "TERM=dumb"},
+      {"dumb",
+       [](FakeTerminalDevice& d) {
+         d.term = "dumb";
+         d.capabilities->canAddressCursor = false;
+       },
+       "TERM=dumb"},
       {"no size", [](FakeTerminalDevice& d) { d.size.reset(); }, "size of this terminal"},
   };
   for (const Case& c : cases) {

@@ -41,7 +41,8 @@ std::vector<int> SgrParameters(const std::string& bytes) {
 }
 
 // Frames of random colours, blinking and text, as the screens change.
-std::string RandomFrames(const TerminalProfile& profile, VtScreen& terminal, std::string& mismatch) {
+std::string RandomFrames(const TerminalProfile& profile, VtScreen& terminal,
+                         std::string& mismatch) {
   std::mt19937 random(20261224);
   MemoryConsole console;
   console.SetColor(7, 1);
@@ -94,7 +95,7 @@ TEST(RendererProfileTest, MonochromeSendsNoColourAndKeepsFieldsVisible) {
   };
   const LookCase looks[] = {
       {1, 7, false, true, false},  {7, 1, false, false, false}, {15, 1, true, false, true},
-      {0, 7, false, true, false},  {14, 1, false, false, true},  {9, 7, false, true, true},
+      {0, 7, false, true, false},  {14, 1, false, false, true}, {9, 7, false, true, true},
       {15, 7, false, false, true}, {7, 0, false, false, false},
   };
   for (const LookCase& look : looks) {

@@ -33,16 +33,28 @@ struct EntryCase {
 
 TEST(TerminfoReaderTest, EachEntryGivesWhatItOffers) {
   const EntryCase cases[] = {
-      {"xterm-256color", ColourDepth::kSixteen, true, CursorShapeForm::kEntry, "\x1b[?1h\x1b=", true, true, true, "\x1b[?7l"},
-      {"st-256color", ColourDepth::kSixteen, true, CursorShapeForm::kEntry, "\x1b[?1h\x1b=", false, true, true, "\x1b[?7l"},
-      {"rxvt-unicode-256color", ColourDepth::kSixteen, true, CursorShapeForm::kDecscusr, "\x1b=", false, true, true, "\x1b[?7l"},
-      {"putty-256color", ColourDepth::kSixteen, true, CursorShapeForm::kDecscusr, "\x1b[?1h\x1b=", true, true, true, "\x1b[?7l"},
-      {"linux", ColourDepth::kEight, true, CursorShapeForm::kLinuxConsole, "", false, true, true, "\x1b[?7l"},
-      {"ansi", ColourDepth::kEight, false, CursorShapeForm::kNone, "", true, true, true, "\x1b[?7l"},
-      {"pc3", ColourDepth::kEight, false, CursorShapeForm::kNone, "", false, false, false, "\x1b[?7l"},
+      {"xterm-256color", ColourDepth::kSixteen, true, CursorShapeForm::kEntry,
+       "\x1b[?1h\x1b=", true, true, true, "\x1b[?7l"},
+      {"st-256color", ColourDepth::kSixteen, true, CursorShapeForm::kEntry, "\x1b[?1h\x1b=", false,
+       true, true, "\x1b[?7l"},
+      {"rxvt-unicode-256color", ColourDepth::kSixteen, true, CursorShapeForm::kDecscusr,
+       "\x1b=", false, true, true, "\x1b[?7l"},
+      {"putty-256color", ColourDepth::kSixteen, true, CursorShapeForm::kDecscusr,
+       "\x1b[?1h\x1b=", true, true, true, "\x1b[?7l"},
+      {"linux", ColourDepth::kEight, true, CursorShapeForm::kLinuxConsole, "", false, true, true,
+       "\x1b[?7l"},
+      // 16 colours, but the bright ones as bold.
+      {"linux-16color", ColourDepth::kEight, true, CursorShapeForm::kLinuxConsole, "", false, true,
+       true, "\x1b[?7l"},
+      {"ansi", ColourDepth::kEight, false, CursorShapeForm::kNone, "", true, true, true,
+       "\x1b[?7l"},
+      {"pc3", ColourDepth::kEight, false, CursorShapeForm::kNone, "", false, false, false,
+       "\x1b[?7l"},
       // Its strings carry padding ("$<2>"), which is left out.
-      {"vt100", ColourDepth::kNone, false, CursorShapeForm::kNone, "\x1b[?1h\x1b=", false, false, false, "\x1b[?7l"},
-      {"xterm-mono", ColourDepth::kNone, false, CursorShapeForm::kDecscusr, "\x1b[?1h\x1b=", false, false, false, "\x1b[?7l"},
+      {"vt100", ColourDepth::kNone, false, CursorShapeForm::kNone, "\x1b[?1h\x1b=", false, false,
+       false, "\x1b[?7l"},
+      {"xterm-mono", ColourDepth::kNone, false, CursorShapeForm::kDecscusr, "\x1b[?1h\x1b=", false,
+       false, false, "\x1b[?7l"},
   };
   for (const EntryCase& entry : cases) {
     SCOPED_TRACE(entry.term);

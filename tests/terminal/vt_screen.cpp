@@ -47,7 +47,9 @@ void VtScreen::Feed(std::string_view bytes) {
   std::size_t index = 0;
   while (index < bytes.size()) {
     const auto byte = static_cast<unsigned char>(bytes[index]);
-    if (byte == 0x1b && index + 1 < bytes.size() && (bytes[index + 1] == '=' || bytes[index + 1] == '>')) {
+    const bool keypadMode =
+        index + 1 < bytes.size() && (bytes[index + 1] == '=' || bytes[index + 1] == '>');
+    if (byte == 0x1b && keypadMode) {
       keypadTransmit_ = bytes[index + 1] == '=';
       index += 2;
       continue;

@@ -9,9 +9,9 @@ namespace netmeridian::test_support {
 // A small VT/xterm screen for the renderer's tests: it understands the
 // sequences a full-screen program needs (CUP, CHA, VPA, CUU, CUD, CUF, CUB,
 // ED 0 and 2, EL 0, ECH, REP, SGR, DECAWM, DECTCEM, DECCKM, DECKPAM and
-// DECKPNM, DECSCUSR, the Linux console's cursor form, CR, LF, BS, BEL) and records anything else as an
-// error, so a test sees both what a terminal would show and any byte it
-// would not expect.
+// DECKPNM, DECSCUSR, the Linux console's cursor form, CR, LF, BS, BEL) and
+// records anything else as an error, so a test sees both what a terminal
+// would show and any byte it would not expect.
 //
 // Erased cells take the pen's colours; or, as GNU screen without background
 // colour erase, the default colours. An erase with blink or bold on is an
