@@ -238,5 +238,40 @@ TEST(TerminalTableTest, EveryTerminalShowsTheScreensWithWhatItsEntryOffers) {
   }
 }
 
+// Keys that only the terminal's entry names, in the lookup's three-cell
+// field (row 7, columns 45 to 47): the ANSI terminals' Insert (ESC [ L),
+// and the keypad's digits once it is in transmit mode (ESC O q is 1).
+struct EntryKeyCase {
+  const char* term;
+  std::string keys;
+  const char* field;
+};
+
+TEST(TerminalTableTest, KeysThatOnlyTheEntryNamesWorkInAField) {
+  const EntryKeyCase cases[] = {
+      // "12", Home, Insert, "9": inserted before the 1.
+      {"ansi", "12\x1b[H\x1b[L" "9", "912"},
+      {"pc3", "12\x1b[H\x1b[L" "9", "912"},
+      {"xterm-256color", "\x1bOq\x1bOr\x1bOs", "123"},
+      {"putty-256color", "\x1bOw\x1bOp", "70 "},
+  };
+  for (const EntryKeyCase& entry : cases) {
+    SCOPED_TRACE(entry.term);
+    ProgramOptions options;
+    options.environment["TERM"] = entry.term;
+    ProgramSession session(options);
+    ASSERT_TRUE(session.PassStartScreen());
+    session.Choose('5');
+    ASSERT_TRUE(session.WaitForText(7, 1, kLookupPrompt));
+    ASSERT_TRUE(session.WaitUntil("the cursor in the area-code field", [](const VtermScreen& s) {
+      return s.CursorRow() == 7 && s.CursorColumn() == 45;
+    }));
+    session.Send(entry.keys);
+    EXPECT_TRUE(session.WaitForText(7, 45, entry.field));
+    session.Send("\x03");
+    EXPECT_TRUE(session.ExitsWith(ExitStatus::Exited(130)));
+  }
+}
+
 }  // namespace
 }  // namespace netmeridian::e2e
