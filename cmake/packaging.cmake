@@ -46,6 +46,9 @@ if(NETMERIDIAN_PDF)
 endif()
 # lrzsz: sz, for a printout sent to the caller by ZMODEM.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups-client, lrzsz")
+# The terminfo entries of many callers' terminals (ansi, pc3, PuTTY, st)
+# come with ncurses-term; ncurses-base has only the common ones.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ncurses-term")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -69,8 +69,9 @@ struct PrinterTerminalAttachment {
 // comes first, so that a printer that cannot be opened is reported before
 // the terminal is touched; the console checks the terminal before it
 // changes anything. Both report by ProgramExit. `runLog` learns what the
-// operator's log tells of the run.
-ProgramExit RunOnTerminal(RunLog& runLog) {
+// operator's log tells of the run; `terminalNotice` is the line for
+// standard error about a TERM that terminfo does not know.
+ProgramExit RunOnTerminal(RunLog& runLog, std::string& terminalNotice) {
   PrinterWait printerWait;
   PrinterTerminal printerTerminal;
   printerTerminal.readEntry = TerminalPrinterEntryFromTerminfo;
@@ -133,9 +134,10 @@ ProgramExit RunOnTerminal(RunLog& runLog) {
   } catch (ProgramExit& exit) {
     if (end.message.empty()) end = std::move(exit);
   }
+  terminalNotice = console.UnknownTerminalNotice().value_or("");
   // The shell's prompt, or a message, starts on a fresh line under the last
   // screen, unless the ending placed the cursor for it.
-  console.Finish(end.cursorPlaced && end.message.empty()
+  console.Finish(end.cursorPlaced && end.message.empty() && terminalNotice.empty()
                      ? TerminalConsole::CursorAtEnd::kWhereTheScreenHasIt
                      : TerminalConsole::CursorAtEnd::kBelowTheLastText);
   return end;
@@ -162,12 +164,17 @@ int Run(int argumentCount, const char* const* arguments) {
 
   RunLog runLog;
   ProgramExit end;
+  std::string terminalNotice;
   try {
-    end = RunOnTerminal(runLog);
+    end = RunOnTerminal(runLog, terminalNotice);
   } catch (ProgramExit& exit) {
     end = std::move(exit);  // before the terminal was taken
   } catch (const std::exception& error) {
     end = ProgramExit{kExitFailure, error.what(), ExitReason::kSystemError};
+  }
+  if (!terminalNotice.empty()) {
+    std::fprintf(stderr, "netmeridian: %s\n",
+                 WithoutControlCharacters(terminalNotice, '?').c_str());
   }
   if (!end.message.empty()) {
     // A message may quote a path from the environment: no control character

@@ -9,7 +9,9 @@ Runs the same key script through
 decodes every recording with libvterm (vterm_screens) and compares a step's
 bytes only where both programs showed the same screen before and after it.
 
-  bytes_bench.py TOOLS_DIR PROGRAM
+  bytes_bench.py TOOLS_DIR PROGRAM [TERM]
+
+TERM (xterm-256color when not given) is the terminal all three draw for.
 """
 
 import os
@@ -44,12 +46,12 @@ def run_on_pty(argv, steps, encode, env, cwd=None):
     return recorded
 
 
-def run_in_memory(tools, scene, steps):
+def run_in_memory(tools, scene, steps, term):
     """[(label, renderer bytes, least bytes)] and the renderer's recording."""
     with tempfile.NamedTemporaryFile(suffix=".rec", delete=False) as file:
         recording_path = file.name
     script = "\n".join(key_scripts.in_memory_line(label, key) for label, key in steps) + "\n"
-    result = subprocess.run([os.path.join(tools, "least_bytes"), scene, recording_path],
+    result = subprocess.run([os.path.join(tools, "least_bytes"), scene, recording_path, term],
                             input=script.encode(), capture_output=True, check=True)
     rows = []
     for line in result.stdout.decode().splitlines():
@@ -146,15 +148,17 @@ def cell(value, other_screen):
 
 def main():
     tools, program = sys.argv[1], sys.argv[2] if len(sys.argv) > 2 else None
+    term = sys.argv[3] if len(sys.argv) > 3 else "xterm-256color"
     reference = os.path.join(tools, "ncurses_reference")
-    env = perf_pty.terminal_environment()
+    env = perf_pty.terminal_environment({"TERM": term})
     reference_signup = run_on_pty([reference], key_scripts.SIGNUP_START,
                                   key_scripts.bytes_for_ncurses, env)
     reference_seven = run_on_pty([reference], key_scripts.CHOICE_SEVEN,
                                  key_scripts.bytes_for_ncurses, env)
     memory_signup, memory_signup_recording = run_in_memory(tools, "signup-start",
-                                                           key_scripts.SIGNUP_START)
-    memory_seven, memory_seven_recording = run_in_memory(tools, "menu", key_scripts.CHOICE_SEVEN)
+                                                           key_scripts.SIGNUP_START, term)
+    memory_seven, memory_seven_recording = run_in_memory(tools, "menu", key_scripts.CHOICE_SEVEN,
+                                                         term)
 
     real_signup = real_seven = None
     signup_total = None
@@ -190,7 +194,7 @@ def main():
                       row["least"], perf_report.ratio(ours(row), row["reference"]),
                       perf_report.ratio(ours(row), row["least"])])
     perf_report.print_table(
-        "1. Bytes to the terminal per step (TERM=xterm-256color, UTF-8)",
+        f"1. Bytes to the terminal per step (TERM={term}, UTF-8)",
         ["step (key that led there)", "ours:pty", "ours:memory", "ncurses", "least",
          "ours/ncurses", "ours/least"], table)
     print("  ours:pty = the program on a pseudo-terminal; ours:memory = the same screens replayed in\n"

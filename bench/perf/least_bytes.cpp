@@ -2,8 +2,10 @@
 // for every key wait, how many bytes the terminal renderer sends to bring
 // an xterm up to date and how many the least-bytes model needs.
 //
-//   least_bytes SCENE RECORDING < KEYS
+//   least_bytes SCENE RECORDING [TERM] < KEYS
 //
+// TERM: the terminal whose terminfo entry the renderer draws for
+// (xterm-256color when not given), in UTF-8.
 // SCENE: "menu" runs the real main menu (start screen, menu, a choice);
 // "signup-start" draws the start screen and the menu and, after the menu's
 // answer, runs the applicant form (printer warning, frame, fields), as the
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,6 +34,7 @@
 #include "shell/session.h"
 #include "signup/applicant_form.h"
 #include "terminal/terminal_renderer.h"
+#include "terminal/terminfo_reader.h"
 
 namespace netmeridian::perf {
 
@@ -59,10 +63,11 @@ std::vector<ScriptKey> ReadScript(std::istream& in) {
 // A scripted console whose every key wait is drawn by the real renderer.
 class MeasuredConsole : public MemoryConsole {
  public:
-  MeasuredConsole(const std::vector<ScriptKey>& script, std::ofstream& recording)
+  MeasuredConsole(const std::vector<ScriptKey>& script, std::ofstream& recording,
+                  TerminalCapabilities capabilities)
       : script_(script),
         recording_(recording),
-        renderer_(ProfileFor("xterm-256color", true)) {
+        renderer_(TerminalProfile{std::move(capabilities), Utf8CharacterSet()}) {
     for (const ScriptKey& key : script) Press(key.key);
     pending_ = renderer_.StartSequence();
   }
@@ -124,14 +129,20 @@ void RunSignupStart(Session& session) {
 }  // namespace
 
 int Main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: least_bytes menu|signup-start RECORDING < KEYS\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: least_bytes menu|signup-start RECORDING [TERM] < KEYS\n");
     return 2;
   }
   const std::string scene = argv[1];
+  const std::string term = argc == 4 ? argv[3] : "xterm-256color";
+  std::optional<TerminalCapabilities> capabilities = ReadTerminfo(term);
+  if (!capabilities) {
+    std::fprintf(stderr, "least_bytes: TERM=%s is not in the terminfo database\n", term.c_str());
+    return 2;
+  }
   std::ofstream recording(argv[2], std::ios::binary);
   const std::vector<ScriptKey> script = ReadScript(std::cin);
-  MeasuredConsole console(script, recording);
+  MeasuredConsole console(script, recording, std::move(*capabilities));
   MemoryPrinterPort port;
   Printer printer(port);
   Session session{console, printer};

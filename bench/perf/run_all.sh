@@ -3,8 +3,11 @@
 # ncurses reference and prints the tables, then the aims met and missed.
 #
 #   bench/perf/run_all.sh BUILD_DIR [--idle-seconds N] [--startup-runs N] [--sessions N]
-#                         [--lookup-blocks N]
+#                         [--lookup-blocks N] [--term NAME]...
 #
+# --term measures the bytes under that terminal's terminfo entry; it may be
+# given more than once (xterm-256color when not given):
+#   bench/perf/run_all.sh BUILD_DIR --term xterm-256color --term ansi --term linux
 # Defaults: 30 s of idling per wait, 50 start-ups, 200 sessions, and the
 # look-up benchmark's own size (about 1 GB of phone list); a quick run:
 #   bench/perf/run_all.sh BUILD_DIR --idle-seconds 5 --lookup-blocks 64
@@ -17,7 +20,8 @@
 set -euo pipefail
 
 usage() {
-  echo "usage: $0 BUILD_DIR [--idle-seconds N] [--startup-runs N] [--sessions N] [--lookup-blocks N]" >&2
+  echo "usage: $0 BUILD_DIR [--idle-seconds N] [--startup-runs N] [--sessions N]" \
+       "[--lookup-blocks N] [--term NAME]..." >&2
   exit 2
 }
 
@@ -28,12 +32,14 @@ idle_seconds=30
 startup_runs=50
 sessions=200
 lookup_blocks=()
+terms=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --idle-seconds) idle_seconds=$2; shift 2 ;;
     --startup-runs) startup_runs=$2; shift 2 ;;
     --sessions) sessions=$2; shift 2 ;;
     --lookup-blocks) lookup_blocks=("$2"); shift 2 ;;
+    --term) terms+=("$2"); shift 2 ;;
     *) usage ;;
   esac
 done
@@ -74,7 +80,11 @@ esac
 report=$(mktemp)
 trap 'rm -f "$report"' EXIT
 
-python3 "$here/bytes_bench.py" "$tools" "$program" | tee -a "$report"
+[ ${#terms[@]} -gt 0 ] || terms=(xterm-256color)
+for term in "${terms[@]}"; do
+  python3 "$here/bytes_bench.py" "$tools" "$program" "$term" |
+    sed "s/^  aim: /  aim: ($term) /" | tee -a "$report"
+done
 python3 "$here/startup_bench.py" "$tools" "$program" "$startup_runs" | tee -a "$report"
 python3 "$here/idle_bench.py" "$tools" "$program" "$idle_seconds" | tee -a "$report"
 python3 "$here/memory_bench.py" "$tools" "$program" "$sessions" | tee -a "$report"

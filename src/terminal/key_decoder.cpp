@@ -4,7 +4,6 @@
 
 #include "terminal/cp437.h"
 #include "terminal/input_sequences.h"
-#include "terminal/utf8_reader.h"
 
 namespace netmeridian {
 namespace {
@@ -16,7 +15,15 @@ bool IsFinalByte(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
 
 }  // namespace
 
-KeyDecoder::KeyDecoder(DeleteByte deleteByte, bool utf8) : deleteByte_(deleteByte), utf8_(utf8) {}
+KeyDecoder::KeyDecoder(DeleteByte deleteByte, bool utf8)
+    : deleteByte_(deleteByte), characterSet_(utf8 ? Utf8CharacterSet() : AsciiCharacterSet()) {}
+
+void KeyDecoder::UseCharacterSet(const CharacterSet& set) { characterSet_ = set; }
+
+void KeyDecoder::AddKeyStrings(const std::vector<KeyString>& keys) {
+  keyStrings_.insert(keyStrings_.end(), keys.begin(), keys.end());
+  keyTable_ = KeyStringTable(keyStrings_);
+}
 
 void KeyDecoder::Feed(std::string_view bytes) {
   pending_.append(bytes);
@@ -65,16 +72,29 @@ void KeyDecoder::Decode(bool timedOut) {
         continue;
       }
     }
+    if (!keyTable_.Empty()) {
+      const KeyStringTable::Match match = keyTable_.Find(rest, timedOut);
+      if (match.status == KeyStringTable::Match::Status::kIncomplete) break;
+      if (match.status == KeyStringTable::Match::Status::kDone) {
+        events_.push_back(KeyEvent{KeyEvent::Kind::kKey, match.key});
+        position += match.length;
+        continue;
+      }
+    }
     if (byte == kEsc) {
-      const EscapeParse sequence = ParseEscapeSequence(rest, utf8_);
+      const EscapeParse sequence =
+          ParseEscapeSequence(rest, characterSet_.input == CharacterSet::Input::kUtf8);
       if (sequence.status == EscapeParse::Status::kIncomplete) break;
       if (sequence.key) events_.push_back(KeyEvent{KeyEvent::Kind::kKey, *sequence.key});
       skipping_ = sequence.skipRest;
       position += sequence.length;
-    } else if (byte >= 0x80 && utf8_) {
-      const Utf8Read character = ReadUtf8Character(rest);
-      if (character.status == Utf8Read::Status::kIncomplete) break;
-      if (character.status == Utf8Read::Status::kValid) PushTyped(character.codePoint);
+    } else if (byte >= 0x80) {
+      const TypedCharacter character = ReadTypedCharacter(characterSet_, rest);
+      if (character.status == TypedCharacter::Status::kIncomplete) break;
+      if (character.code) {
+        events_.push_back(
+            KeyEvent{KeyEvent::Kind::kKey, keys::Ordinary(static_cast<char>(*character.code))});
+      }
       position += character.length;
     } else {
       PushByte(byte);
@@ -109,14 +129,6 @@ void KeyDecoder::PushByte(unsigned char byte) {
     key = keys::Ordinary(keys::kBackspace);
   }
   events_.push_back(KeyEvent{KeyEvent::Kind::kKey, std::move(key)});
-}
-
-void KeyDecoder::PushTyped(char32_t codePoint) {
-  const std::optional<unsigned char> code = cp437::FromUnicode(codePoint);
-  // A glyph of the control range (a typed ☺ or ◘) would act as the control
-  // key of that code, Backspace or Enter; such characters are dropped too.
-  if (!code || *code < 32 || *code == 127) return;
-  events_.push_back(KeyEvent{KeyEvent::Kind::kKey, keys::Ordinary(static_cast<char>(*code))});
 }
 
 }  // namespace netmeridian

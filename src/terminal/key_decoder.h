@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "shell/console.h"
+#include "terminal/character_set.h"
+#include "terminal/key_strings.h"
 
 namespace netmeridian {
 
@@ -20,8 +22,15 @@ class KeyDecoder {
   // the ANSI-BBS clients send 8 for Backspace and 127 for their Delete key.
   enum class DeleteByte { kBackspace, kDelete };
 
-  // `utf8`: multi-byte input is UTF-8 and is mapped to code page 437.
+  // `utf8`: typed characters are UTF-8, else plain ASCII (until
+  // UseCharacterSet names another set).
   explicit KeyDecoder(DeleteByte deleteByte = DeleteByte::kBackspace, bool utf8 = true);
+
+  // Typed characters are read in `set` and become their code page 437
+  // codes; a character the code page lacks is no key.
+  void UseCharacterSet(const CharacterSet& set);
+  // The terminal's own key strings, matched before the built-in sequences.
+  void AddKeyStrings(const std::vector<KeyString>& keys);
 
   // `bytes` is what one read gave: a CR followed by LF or NUL in it (how
   // telnet sends Return) is one Enter.
@@ -40,10 +49,11 @@ class KeyDecoder {
  private:
   void Decode(bool timedOut);
   void PushByte(unsigned char byte);
-  void PushTyped(char32_t codePoint);
 
   DeleteByte deleteByte_;
-  bool utf8_;
+  CharacterSet characterSet_;
+  std::vector<KeyString> keyStrings_;
+  KeyStringTable keyTable_;
   // Only bytes of a sequence or character still unfinished wait here;
   // everything complete is decoded at once.
   std::string pending_;

@@ -13,6 +13,7 @@
 
 #include "shell/program_exit.h"
 #include "terminal/signals.h"
+#include "terminal/terminfo_reader.h"
 
 namespace netmeridian {
 
@@ -32,18 +33,38 @@ std::optional<std::string> PosixTerminalDevice::TerminalName() {
 }
 
 bool PosixTerminalDevice::LocaleIsUtf8() {
-  // The user's locale decides only how glyphs are sent. The program itself
-  // keeps the "C" rules: its texts are code page 437 bytes, not locale text.
+  const std::string codeset = LocaleCodeset();
+  return codeset == "UTF-8" || codeset == "utf8";
+}
+
+std::string PosixTerminalDevice::LocaleCodeset() {
+  // The user's locale decides only how glyphs are sent and typed characters
+  // read. The program itself keeps the "C" rules: its texts are code page
+  // 437 bytes, not locale text.
   const char* current = std::setlocale(LC_ALL, nullptr);
   const std::string before = current != nullptr ? current : "C";
-  bool utf8 = false;
+  std::string codeset = "ANSI_X3.4-1968";
   if (std::setlocale(LC_ALL, "") != nullptr) {
-    const char* codeset = ::nl_langinfo(CODESET);
-    utf8 = codeset != nullptr &&
-           (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+    const char* name = ::nl_langinfo(CODESET);
+    if (name != nullptr && *name != '\0') codeset = name;
   }
   std::setlocale(LC_ALL, before.c_str());
-  return utf8;
+  return codeset;
+}
+
+std::optional<std::string> PosixTerminalDevice::CharacterSetSetting() {
+  const char* name = std::getenv("NETMERIDIAN_CHARSET");
+  if (name == nullptr || *name == '\0') return std::nullopt;
+  return std::string(name);
+}
+
+std::optional<TerminalCapabilities> PosixTerminalDevice::Capabilities(const std::string& termName) {
+  return ReadTerminfo(termName);
+}
+
+bool PosixTerminalDevice::NoColourRequested() {
+  const char* value = std::getenv("NO_COLOR");
+  return value != nullptr && *value != '\0';
 }
 
 std::optional<TerminalSize> PosixTerminalDevice::Size() {

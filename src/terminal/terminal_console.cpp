@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "shell/program_exit.h"
+#include "terminal/character_set_loader.h"
 #include "terminal/size_query.h"
 
 namespace netmeridian {
@@ -21,6 +22,11 @@ TerminalProfile CheckedProfile(TerminalDevice& device) {
   facts.inputIsTerminal = device.InputIsTerminal();
   facts.outputIsTerminal = device.OutputIsTerminal();
   facts.termName = device.TerminalName();
+  std::optional<TerminalCapabilities> capabilities;
+  if (facts.termName && !facts.termName->empty()) {
+    capabilities = device.Capabilities(*facts.termName);
+    if (capabilities) facts.canAddressCursor = capabilities->canAddressCursor;
+  }
   // A pty with no size passes here: its terminal is asked once it is taken.
   if (facts.inputIsTerminal && facts.outputIsTerminal) {
     facts.size = device.Size().value_or(TerminalSize{});
@@ -28,7 +34,22 @@ TerminalProfile CheckedProfile(TerminalDevice& device) {
   if (std::optional<std::string> problem = DescribeUnsuitableTerminal(facts)) {
     throw ProgramExit{kExitUsage, *problem, ExitReason::kUnsuitableTerminal};
   }
-  return ProfileFor(*facts.termName, device.LocaleIsUtf8());
+  std::optional<CharacterSet> characters;
+  if (const std::optional<std::string> setting = device.CharacterSetSetting()) {
+    characters = LoadCharacterSet(*setting);
+    if (!characters) {
+      throw ProgramExit{kExitUsage, "NETMERIDIAN_CHARSET=" + *setting +
+                                        " is no character set that iconv can convert to"};
+    }
+  } else {
+    // A locale whose codeset iconv cannot convert to gets plain ASCII.
+    characters = LoadCharacterSet(device.LocaleCodeset());
+    if (!characters) characters = AsciiCharacterSet();
+  }
+  TerminalProfile profile{capabilities ? std::move(*capabilities) : BuiltInAnsiCapabilities(),
+                          std::move(*characters)};
+  if (device.NoColourRequested()) profile.capabilities.colours = ColourDepth::kNone;
+  return profile;
 }
 
 // The lowest row that shows a character other than a blank; 0 for none.
@@ -47,9 +68,12 @@ int LowestRowWithText(const ScreenModel& screen) {
 TerminalConsole::TerminalConsole(TerminalDevice& device, const KeyboardSettings& keyboard)
     : device_(device),
       renderer_(CheckedProfile(device)),
-      decoder_(keyboard.deleteByte, renderer_.Profile().utf8),
+      decoder_(keyboard.deleteByte),
       escapeTimeoutMilliseconds_(keyboard.escapeTimeoutMilliseconds),
       suspendCharacter_(device.SuspendCharacter()) {
+  decoder_.UseCharacterSet(renderer_.Profile().characters);
+  decoder_.AddKeyStrings(renderer_.Profile().capabilities.keys);
+  if (!renderer_.Profile().capabilities.known) unknownTerm_ = device.TerminalName().value_or("");
   // A crash moves the cursor below the screen, so that whatever the dying
   // process prints does not land in the middle of it.
   device_.Open(renderer_.RestoreSequence(true));
@@ -81,7 +105,7 @@ void TerminalConsole::AskTerminalForSize() {
   } else if (ptySize) {
     // Nothing to refuse: the pty's size is checked as any other.
   } else if (!answer.size) {
-    TerminalFacts facts{true, true, device_.TerminalName(), std::nullopt};
+    TerminalFacts facts{true, true, device_.TerminalName(), true, std::nullopt};
     refusal = ProgramExit{kExitUsage, DescribeUnsuitableTerminal(facts).value_or(""),
                           ExitReason::kUnsuitableTerminal};
   } else if (!IsLargeEnough(*answer.size)) {
@@ -121,6 +145,12 @@ void TerminalConsole::Finish(CursorAtEnd cursorAtEnd) {
     // Out of memory while building the bytes: the settings still go back.
   }
   device_.Close();
+}
+
+std::optional<std::string> TerminalConsole::UnknownTerminalNotice() const {
+  if (!unknownTerm_) return std::nullopt;
+  return "TERM=" + *unknownTerm_ +
+         " is not in the terminfo database; it was taken for a plain ANSI terminal";
 }
 
 void TerminalConsole::RunBeforeOutput() {

@@ -42,6 +42,10 @@ class TerminalConsole : public Console {
     // last screen.
     kBelowTheLastText,
   };
+  // For standard error at the end, when TERM named a terminal that the
+  // terminfo database does not know.
+  std::optional<std::string> UnknownTerminalNotice() const;
+
   // Shows the last screen and gives the terminal back as it was found.
   // Never throws; later calls do nothing.
   void Finish(CursorAtEnd cursorAtEnd);
@@ -105,6 +109,7 @@ class TerminalConsole : public Console {
   // is too small to show the screen.
   std::deque<KeyEvent> keys_;
   std::optional<TerminalSize> size_;
+  std::optional<std::string> unknownTerm_;
   bool tooSmall_ = false;
   // A Break came while the notice was up: "*Break*" goes under the notice.
   bool breakWhileTooSmall_ = false;

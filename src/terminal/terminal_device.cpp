@@ -15,6 +15,12 @@ const std::string kNeeded = "a terminal of at least " +
 
 }  // namespace
 
+std::string TerminalDevice::LocaleCodeset() { return LocaleIsUtf8() ? "UTF-8" : "ANSI_X3.4-1968"; }
+
+std::optional<TerminalCapabilities> TerminalDevice::Capabilities(const std::string&) {
+  return XtermCapabilities();
+}
+
 bool IsLargeEnough(const TerminalSize& size) {
   return size.columns >= ScreenModel::kColumns && size.rows >= ScreenModel::kRows;
 }
@@ -23,8 +29,8 @@ std::optional<std::string> DescribeUnsuitableTerminal(const TerminalFacts& facts
   if (!facts.inputIsTerminal) return kNeeded + "; standard input is not a terminal";
   if (!facts.outputIsTerminal) return kNeeded + "; standard output is not a terminal";
   if (!facts.termName || facts.termName->empty()) return kNeeded + "; TERM is not set";
-  if (*facts.termName == "dumb") {
-    return kNeeded + "; TERM=dumb cannot position the cursor or show colours";
+  if (!facts.canAddressCursor) {
+    return kNeeded + "; TERM=" + *facts.termName + " cannot position the cursor or show colours";
   }
   // A terminal that is merely too small is no reason to refuse: the console
   // shows a notice and starts once it has been made large enough.

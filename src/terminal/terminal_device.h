@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "terminal/terminal_capabilities.h"
+
 namespace netmeridian {
 
 struct TerminalSize {
@@ -47,6 +49,17 @@ class TerminalDevice {
   virtual bool OutputIsTerminal() = 0;
   virtual std::optional<std::string> TerminalName() = 0;  // TERM, if set
   virtual bool LocaleIsUtf8() = 0;
+  // The locale's codeset (nl_langinfo(CODESET)), and the character set
+  // NETMERIDIAN_CHARSET names over it, if set. A device that cannot tell
+  // gives UTF-8 or ASCII as LocaleIsUtf8 says, and no setting.
+  virtual std::string LocaleCodeset();
+  virtual std::optional<std::string> CharacterSetSetting() { return std::nullopt; }
+  // What the terminal `termName` can do, from the terminfo database; empty
+  // when the database has no such entry. A device that cannot tell gives
+  // an xterm's.
+  virtual std::optional<TerminalCapabilities> Capabilities(const std::string& termName);
+  // NO_COLOR set and not empty (no-color.org): a monochrome screen.
+  virtual bool NoColourRequested() { return false; }
   // Empty when the size cannot be read or is not set (0x0).
   virtual std::optional<TerminalSize> Size() = 0;
   // The terminal's VSUSP character (Ctrl+Z), 0 when suspending is switched
@@ -83,6 +96,9 @@ struct TerminalFacts {
   bool inputIsTerminal = false;
   bool outputIsTerminal = false;
   std::optional<std::string> termName;
+  // The entry of TERM has cursor addressing (a TERM the database does not
+  // know is taken for an ANSI terminal, which has it).
+  bool canAddressCursor = true;
   std::optional<TerminalSize> size;
 };
 std::optional<std::string> DescribeUnsuitableTerminal(const TerminalFacts& facts);

@@ -17,10 +17,8 @@ struct TerminalPrinterCapabilities {
 };
 
 // Looks `termName` up in the terminfo database (TERMINFO and TERMINFO_DIRS
-// as the ncurses library reads them). Touches no terminal.
+// as the ncurses library reads them), through the same reader as the
+// screen's capabilities. Touches no terminal.
 TerminalPrinterCapabilities ReadTerminalPrinterCapabilities(const std::string& termName);
-
-// A terminfo string without its padding ("$<5>", "$<2*/>").
-std::string WithoutPadding(const std::string& capability);
 
 }  // namespace netmeridian

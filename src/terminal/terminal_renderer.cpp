@@ -30,18 +30,31 @@ void AppendParameter(std::string& parameters, int value) {
   parameters += std::to_string(value);
 }
 
-// The foreground parameters: 90-97 for a bright colour on an xterm, bold
-// plus 30-37 on the Linux console, which shows bold as the bright colour.
-void AppendForeground(std::string& parameters, TerminalFamily family, int dosColour) {
+// The foreground parameters: 90-97 for a bright colour where the terminal
+// has 16 colours; with 8, bold plus 30-37, as the PC's ANSI driver showed
+// the bright colours.
+void AppendForeground(std::string& parameters, const TerminalCapabilities& capabilities,
+                      int dosColour) {
   const int base = TerminalColour(dosColour);
   if (!IsBright(dosColour)) {
     AppendParameter(parameters, 30 + base);
-  } else if (family == TerminalFamily::kLinuxConsole) {
-    AppendParameter(parameters, 1);
+  } else if (capabilities.colours == ColourDepth::kEight) {
+    if (capabilities.bold) AppendParameter(parameters, 1);
     AppendParameter(parameters, 30 + base);
   } else {
     AppendParameter(parameters, 90 + base);
   }
+}
+
+// On a monochrome terminal (after MonochromeCell): the attributes.
+bool ShowsReverse(const Cell& cell) { return cell.background == 7; }
+
+// How light each DOS colour is (its luma on the VGA palette, 0 to 255).
+constexpr std::array<int, 16> kLightness = {0,  19,  100, 119, 51,  70,  101, 170,
+                                            85, 104, 180, 199, 132, 151, 236, 255};
+
+bool NeedsBold(const TerminalCapabilities& capabilities, int dosColour) {
+  return capabilities.colours != ColourDepth::kSixteen && IsBright(dosColour);
 }
 
 std::string Csi(std::string_view parameters, char final) {
@@ -55,43 +68,61 @@ std::string Counted(int count, char final) {
   return Csi(count == 1 ? std::string() : std::to_string(count), final);
 }
 
-// True when the glyph text could act on the terminal: a C0 control, DEL, or
-// a C1 control (U+0080 to U+009F), which UTF-8 terminals obey.
-bool HasControl(std::string_view text) {
-  for (std::size_t index = 0; index < text.size(); ++index) {
-    const auto byte = static_cast<unsigned char>(text[index]);
-    if (byte < 0x20 || byte == 0x7f) return true;
-    if (byte == 0xc2 && index + 1 < text.size()) {
-      const auto next = static_cast<unsigned char>(text[index + 1]);
-      if (next >= 0x80 && next <= 0x9f) return true;
-    }
-  }
-  return false;
-}
-
 Pen PenOf(const Cell& cell) { return Pen{cell.foreground, cell.background, cell.blink}; }
 
 // The shorter of the change from `from` and a reset with every attribute.
-std::string PenSequence(TerminalFamily family, const std::optional<Pen>& from, const Pen& to) {
+// Where brightness is bold (8 colours, monochrome) an attribute is switched
+// off only by the reset, as ANSI terminals know no SGR 22, 25 or 27.
+std::string PenSequence(const TerminalCapabilities& capabilities, const std::optional<Pen>& from,
+                        const Pen& to) {
   if (from == to) return {};
   const std::string full =
-      FullAttributeSequence(family, Cell{' ', to.foreground, to.background, to.blink});
+      FullAttributeSequence(capabilities, Cell{' ', to.foreground, to.background, to.blink});
   if (!from) return full;
   std::string parameters;
-  if (family == TerminalFamily::kLinuxConsole) {
-    // Brightness is bold there, independent of the colour number.
-    if (IsBright(from->foreground) && !IsBright(to.foreground)) AppendParameter(parameters, 22);
-    if (!IsBright(from->foreground) && IsBright(to.foreground)) AppendParameter(parameters, 1);
-    if (TerminalColour(from->foreground) != TerminalColour(to.foreground)) {
-      AppendParameter(parameters, 30 + TerminalColour(to.foreground));
+  switch (capabilities.colours) {
+    case ColourDepth::kSixteen:
+      if (from->foreground != to.foreground) {
+        AppendForeground(parameters, capabilities, to.foreground);
+      }
+      if (from->background != to.background) {
+        AppendParameter(parameters, 40 + TerminalColour(to.background));
+      }
+      if (from->blink != to.blink) AppendParameter(parameters, to.blink ? 5 : 25);
+      break;
+    case ColourDepth::kEight:
+      if ((IsBright(from->foreground) && !IsBright(to.foreground)) || (from->blink && !to.blink)) {
+        return full;
+      }
+      if (!IsBright(from->foreground) && IsBright(to.foreground) && capabilities.bold) {
+        AppendParameter(parameters, 1);
+      }
+      if (TerminalColour(from->foreground) != TerminalColour(to.foreground)) {
+        AppendParameter(parameters, 30 + TerminalColour(to.foreground));
+      }
+      if (from->background != to.background) {
+        AppendParameter(parameters, 40 + TerminalColour(to.background));
+      }
+      if (!from->blink && to.blink && capabilities.blink) AppendParameter(parameters, 5);
+      break;
+    case ColourDepth::kNone: {
+      const Cell was{' ', from->foreground, from->background, from->blink};
+      const Cell now{' ', to.foreground, to.background, to.blink};
+      if ((IsBright(was.foreground) && !IsBright(now.foreground)) ||
+          (ShowsReverse(was) && !ShowsReverse(now)) || (was.blink && !now.blink)) {
+        return full;
+      }
+      if (!IsBright(was.foreground) && IsBright(now.foreground) && capabilities.bold) {
+        AppendParameter(parameters, 1);
+      }
+      if (!ShowsReverse(was) && ShowsReverse(now) && capabilities.reverse) {
+        AppendParameter(parameters, 7);
+      }
+      if (!was.blink && now.blink && capabilities.blink) AppendParameter(parameters, 5);
+      if (parameters.empty()) return {};
+      break;
     }
-  } else if (from->foreground != to.foreground) {
-    AppendForeground(parameters, family, to.foreground);
   }
-  if (from->background != to.background) {
-    AppendParameter(parameters, 40 + TerminalColour(to.background));
-  }
-  if (from->blink != to.blink) AppendParameter(parameters, to.blink ? 5 : 25);
   const std::string change = Sgr(parameters);
   return change.size() < full.size() ? change : full;
 }
@@ -101,9 +132,10 @@ std::string PenSequence(TerminalFamily family, const std::optional<Pen>& from, c
 // keeps both, xterm drops both. So nothing is erased with blink or bold on,
 // and a blank in a bright colour, which on the Linux console needs bold, is
 // written there instead.
-bool IsErasable(TerminalFamily family, const Cell& cell) {
-  return cell.character == ' ' && !cell.blink &&
-         !(family == TerminalFamily::kLinuxConsole && IsBright(cell.foreground));
+bool IsErasable(const TerminalCapabilities& capabilities, const Cell& cell) {
+  if (cell.character != ' ' || cell.blink || NeedsBold(capabilities, cell.foreground)) return false;
+  // Erased cells do not take reverse video either.
+  return capabilities.colours != ColourDepth::kNone || !ShowsReverse(cell);
 }
 
 std::string AbsoluteMove(int row, int column) {
@@ -115,13 +147,21 @@ std::string AbsoluteMove(int row, int column) {
 // vertical move (up, down, line position) with a horizontal one (carriage
 // return, backspaces, left, right, column position), or to column 1 of a
 // row below, a carriage return and line feeds.
-std::string MoveSequence(const TerminalState& from, int row, int column) {
+// The column and line positions only where the terminal has them.
+std::string MoveSequence(const TerminalCapabilities& capabilities, const TerminalState& from,
+                         int row, int column) {
   if (from.row == row && from.column == column) return {};
   std::string best = AbsoluteMove(row, column);
   if (from.row == 0) return best;
   std::string horizontal;
   if (from.column != column) {
-    horizontal = column == 1 ? "\r" : Csi(std::to_string(column), 'G');
+    if (column == 1) {
+      horizontal = "\r";
+    } else if (capabilities.columnAddress) {
+      horizontal = Csi(std::to_string(column), 'G');
+    } else {
+      horizontal = best;  // longer than any move it competes with
+    }
     if (from.column != 0) {
       const int right = column - from.column;
       std::string relative = right > 0 ? Counted(right, 'C') : Counted(-right, 'D');
@@ -136,7 +176,7 @@ std::string MoveSequence(const TerminalState& from, int row, int column) {
     const int down = row - from.row;
     vertical = down > 0 ? Counted(down, 'B') : Counted(-down, 'A');
     const std::string linePosition = Csi(std::to_string(row), 'd');
-    if (linePosition.size() < vertical.size()) vertical = linePosition;
+    if (capabilities.rowAddress && linePosition.size() < vertical.size()) vertical = linePosition;
   }
   if (horizontal.size() + vertical.size() < best.size()) best = horizontal + vertical;
   // A line feed goes to column 1 where the terminal's output settings turn
@@ -155,10 +195,10 @@ class Painter {
  public:
   Painter(const TerminalProfile& profile, EraseRules erases, int columnAfterLast,
           TerminalState state)
-      : profile_(profile), erases_(erases), columnAfterLast_(columnAfterLast), state_(state) {}
+      : profile_(&profile), erases_(erases), columnAfterLast_(columnAfterLast), state_(state) {}
 
   // The same terminal, for trying a way of drawing without writing it.
-  Painter Fork() const { return Painter(profile_, erases_, columnAfterLast_, state_); }
+  Painter Fork() const { return Painter(*profile_, erases_, columnAfterLast_, state_); }
   void Take(Painter&& chosen) {
     out_ += chosen.out_;
     state_ = chosen.state_;
@@ -170,25 +210,41 @@ class Painter {
   const EraseRules& Erases() const { return erases_; }
 
   std::size_t MoveCost(int row, int column) const {
-    return MoveSequence(state_, row, column).size();
+    return MoveSequence(Capabilities(), state_, row, column).size();
   }
   std::size_t PenCost(const Pen& pen) const {
-    return PenSequence(profile_.family, state_.pen, pen).size();
+    return PenSequence(Capabilities(), state_.pen, pen).size();
   }
 
   void MoveTo(int row, int column) {
-    out_ += MoveSequence(state_, row, column);
+    out_ += MoveSequence(Capabilities(), state_, row, column);
     state_.row = row;
     state_.column = column;
   }
   void UsePen(const Pen& pen) {
-    out_ += PenSequence(profile_.family, state_.pen, pen);
+    out_ += PenSequence(Capabilities(), state_.pen, pen);
     state_.pen = pen;
   }
   void Put(const Cell& cell) {
     UsePen(PenOf(cell));
-    out_ += GlyphFor(profile_, cell.character);
-    state_.column = state_.column < kColumns ? state_.column + 1 : columnAfterLast_;
+    out_ += GlyphFor(*profile_, cell.character);
+    Advance(1);
+  }
+  // `count` cells alike, the first written and the rest repeated by the
+  // terminal (ESC [ n b) where that is shorter.
+  void PutRun(const Cell& cell, int count) {
+    const std::string& glyph = GlyphFor(*profile_, cell.character);
+    if (count > 1 && Capabilities().repeatCharacter) {
+      const std::string repeat = Counted(count - 1, 'b');
+      if (glyph.size() + repeat.size() < glyph.size() * static_cast<std::size_t>(count)) {
+        UsePen(PenOf(cell));
+        out_ += glyph;
+        out_ += repeat;
+        Advance(count);
+        return;
+      }
+    }
+    for (int written = 0; written < count; ++written) Put(cell);
   }
   // The erases leave the cursor where it is.
   void EraseCharacters(int count, const Cell& blank) { Erase(blank, Counted(count, 'X')); }
@@ -201,8 +257,14 @@ class Painter {
     UsePen(PenOf(blank));
     out_ += sequence;
   }
+  const TerminalCapabilities& Capabilities() const { return profile_->capabilities; }
+  // With auto-wrap off the cursor stays on the last column.
+  void Advance(int cells) {
+    const int next = state_.column + cells;
+    state_.column = next <= kColumns ? next : columnAfterLast_;
+  }
 
-  TerminalProfile profile_;
+  const TerminalProfile* profile_;
   EraseRules erases_;
   int columnAfterLast_;
   TerminalState state_;
@@ -232,11 +294,12 @@ void Reach(Painter& painter, const ScreenModel& screen, int row, int column) {
 // is no base), trying the cheaper of the ways at each step.
 class DifferenceDrawer {
  public:
-  DifferenceDrawer(const ScreenModel* base, const ScreenModel& next, TerminalFamily family)
-      : base_(base), next_(next), family_(family) {
+  DifferenceDrawer(const ScreenModel* base, const ScreenModel& next,
+                   const TerminalCapabilities& capabilities)
+      : base_(base), next_(next), capabilities_(capabilities) {
     const Cell& last = next.At(kRows, kColumns);
     screenTail_ = kRows * kColumns;
-    if (IsErasable(family, last)) {
+    if (IsErasable(capabilities, last)) {
       while (screenTail_ > 0 && CellAt(screenTail_ - 1) == last) --screenTail_;
     }
   }
@@ -280,10 +343,15 @@ class DifferenceDrawer {
   // same blank; returns the column after what it drew.
   int DrawStep(Painter& painter, int row, int column) const {
     const Cell& cell = next_.At(row, column);
-    if (!IsErasable(family_, cell) || !painter.Erases().characters) {
+    if (!IsErasable(capabilities_, cell) || !painter.Erases().characters) {
       Reach(painter, next_, row, column);
-      painter.Put(cell);
-      return column + 1;
+      // A run of the same changed cell, for the terminal to repeat.
+      int end = column;
+      if (capabilities_.repeatCharacter) {
+        while (end < kColumns && Changed(row, end + 1) && next_.At(row, end + 1) == cell) ++end;
+      }
+      painter.PutRun(cell, end - column + 1);
+      return end + 1;
     }
     int end = column;
     int lastChanged = column;
@@ -293,7 +361,7 @@ class DifferenceDrawer {
     }
     Painter written = painter.Fork();
     Reach(written, next_, row, column);
-    for (int at = column; at <= lastChanged; ++at) written.Put(next_.At(row, at));
+    written.PutRun(cell, lastChanged - column + 1);
     Painter erased = painter.Fork();
     Reach(erased, next_, row, column);
     if (end == kColumns && painter.Erases().toLineEnd) {
@@ -321,19 +389,21 @@ class DifferenceDrawer {
 
   const ScreenModel* base_;
   const ScreenModel& next_;
-  TerminalFamily family_;
+  const TerminalCapabilities& capabilities_;
   // Where the run of one erasable blank that ends the screen starts, as a
   // cell index; the cell count when the last cell is no such blank.
   int screenTail_ = 0;
 };
 
 // The blank most cells show, which a clear screen gives at once.
-Cell CommonBlank(const ScreenModel& model, TerminalFamily family) {
+Cell CommonBlank(const ScreenModel& model, const TerminalCapabilities& capabilities) {
   std::array<int, 16 * 8> counts{};
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
       const Cell& cell = model.At(row, column);
-      if (IsErasable(family, cell)) ++counts[static_cast<std::size_t>(cell.foreground * 8 + cell.background)];
+      if (IsErasable(capabilities, cell)) {
+        ++counts[static_cast<std::size_t>(cell.foreground * 8 + cell.background)];
+      }
     }
   }
   const auto most = std::max_element(counts.begin(), counts.end());
@@ -344,57 +414,68 @@ Cell CommonBlank(const ScreenModel& model, TerminalFamily family) {
 
 }  // namespace
 
-TerminalProfile ProfileFor(std::string_view termName, bool utf8Locale) {
-  const bool linuxConsole = termName == "linux" || termName.starts_with("linux-");
-  const bool gnuScreen = termName.starts_with("screen") && !termName.ends_with("-bce");
-  return TerminalProfile{linuxConsole ? TerminalFamily::kLinuxConsole : TerminalFamily::kXterm,
-                         utf8Locale, !gnuScreen};
-}
-
 CursorShape ShapeOf(const CursorState& cursor) {
   const bool thin = cursor.startLine <= cursor.endLine && cursor.endLine - cursor.startLine <= 2;
   return thin ? CursorShape::kLine : CursorShape::kBlock;
 }
 
-std::string CursorShapeSequence(TerminalFamily family, CursorShape shape) {
-  // DECSCUSR prints a stray "q" on the Linux console, which has its own
-  // form: ?2c underline, ?6c block. The DOS cursor blinks, so the blinking
-  // DECSCUSR shapes are used.
-  if (family == TerminalFamily::kLinuxConsole) {
-    return std::string(kEscape) + (shape == CursorShape::kLine ? "?2c" : "?6c");
+std::string CursorShapeSequence(const TerminalCapabilities& capabilities, CursorShape shape) {
+  const bool line = shape == CursorShape::kLine;
+  switch (capabilities.cursorShapes) {
+    case CursorShapeForm::kNone:
+      return {};
+    case CursorShapeForm::kDecscusr:
+      // The DOS cursor blinks, so the blinking shapes are used.
+      return std::string(kEscape) + (line ? "3 q" : "1 q");
+    case CursorShapeForm::kLinuxConsole:
+      // ?2c underline, ?6c block; a DECSCUSR would print a stray "q" there.
+      return std::string(kEscape) + (line ? "?2c" : "?6c");
+    case CursorShapeForm::kEntry:
+      return line ? capabilities.lineCursor : capabilities.blockCursor;
   }
-  return std::string(kEscape) + (shape == CursorShape::kLine ? "3 q" : "1 q");
+  return {};
 }
 
-std::string DefaultCursorShapeSequence(TerminalFamily family) {
-  return std::string(kEscape) + (family == TerminalFamily::kLinuxConsole ? "?0c" : "0 q");
+std::string DefaultCursorShapeSequence(const TerminalCapabilities& capabilities) {
+  switch (capabilities.cursorShapes) {
+    case CursorShapeForm::kNone: return {};
+    case CursorShapeForm::kDecscusr: return std::string(kEscape) + "0 q";
+    case CursorShapeForm::kLinuxConsole: return std::string(kEscape) + "?0c";
+    case CursorShapeForm::kEntry: return capabilities.defaultCursor;
+  }
+  return {};
 }
 
-std::string CursorVisibilitySequence(bool visible) {
-  return std::string(kEscape) + (visible ? "?25h" : "?25l");
+std::string CursorVisibilitySequence(const TerminalCapabilities& capabilities, bool visible) {
+  return visible ? capabilities.cursorVisible : capabilities.cursorInvisible;
 }
 
-std::string FullAttributeSequence(TerminalFamily family, const Cell& cell) {
+std::string FullAttributeSequence(const TerminalCapabilities& capabilities, const Cell& cell) {
   std::string parameters = "0";
-  AppendForeground(parameters, family, cell.foreground);
+  if (capabilities.colours == ColourDepth::kNone) {
+    if (IsBright(cell.foreground) && capabilities.bold) AppendParameter(parameters, 1);
+    if (ShowsReverse(cell) && capabilities.reverse) AppendParameter(parameters, 7);
+    if (cell.blink && capabilities.blink) AppendParameter(parameters, 5);
+    return Sgr(parameters);
+  }
+  AppendForeground(parameters, capabilities, cell.foreground);
   AppendParameter(parameters, 40 + TerminalColour(cell.background));
-  if (cell.blink) AppendParameter(parameters, 5);
+  if (cell.blink && capabilities.blink) AppendParameter(parameters, 5);
   return Sgr(parameters);
 }
 
-std::string GlyphFor(const TerminalProfile& profile, std::uint8_t code) {
-  if (profile.utf8) {
-    const std::string_view glyph = cp437::ToUtf8(code);
-    if (glyph.empty() || HasControl(glyph)) return "?";
-    return std::string(glyph);
-  }
-  const char standIn = cp437::ToAscii(code);
-  const auto byte = static_cast<unsigned char>(standIn);
-  if (byte < 0x20 || byte >= 0x7f) return "?";
-  return std::string(1, standIn);
+Cell MonochromeCell(const Cell& cell) {
+  const bool reverse = kLightness[cell.background & 7] > kLightness[cell.foreground & 15];
+  const auto bright = static_cast<std::uint8_t>(cell.foreground & 8);
+  return Cell{cell.character, static_cast<std::uint8_t>((reverse ? 0 : 7) | bright),
+              static_cast<std::uint8_t>(reverse ? 7 : 0), cell.blink};
 }
 
-TerminalRenderer::TerminalRenderer(TerminalProfile profile) : profile_(profile) {}
+const std::string& GlyphFor(const TerminalProfile& profile, std::uint8_t code) {
+  return profile.characters.glyphs[code];
+}
+
+TerminalRenderer::TerminalRenderer(TerminalProfile profile) : profile_(std::move(profile)) {}
 
 void TerminalRenderer::SetTerminalSize(int columns, int rows) {
   if (terminalColumns_ == columns && terminalRows_ == rows) return;
@@ -403,7 +484,9 @@ void TerminalRenderer::SetTerminalSize(int columns, int rows) {
   Invalidate();
 }
 
-std::string TerminalRenderer::StartSequence() const { return std::string(kEscape) + "?7l"; }
+std::string TerminalRenderer::StartSequence() const {
+  return profile_.capabilities.keypadTransmit + profile_.capabilities.autoWrapOff;
+}
 
 std::string TerminalRenderer::RestoreSequence(bool belowScreen) const {
   if (belowScreen) return RestoreSequenceBelowRow(ScreenModel::kRows);
@@ -424,9 +507,11 @@ std::string TerminalRenderer::RestoreSequenceBelowRow(int row) const {
 }
 
 std::string TerminalRenderer::RestoreTail(std::string out) const {
-  out += CursorVisibilitySequence(true);
-  out += DefaultCursorShapeSequence(profile_.family);
-  out += std::string(kEscape) + "?7h";
+  const TerminalCapabilities& capabilities = profile_.capabilities;
+  out += CursorVisibilitySequence(capabilities, true);
+  out += DefaultCursorShapeSequence(capabilities);
+  out += capabilities.autoWrapOn;
+  out += capabilities.keypadLocal;
   return out;
 }
 
@@ -473,15 +558,34 @@ std::string TerminalRenderer::SizeNotice(int columns, int rows) {
 }
 
 TerminalRenderer::EraseRules TerminalRenderer::Erases() const {
-  if (!profile_.backgroundColourErase) return EraseRules{};
+  const TerminalCapabilities& capabilities = profile_.capabilities;
+  // A monochrome screen erases only in the plain look, the terminal's own
+  // colours, which every erase gives.
+  if (!capabilities.backgroundColourErase && capabilities.colours != ColourDepth::kNone) {
+    return EraseRules{};
+  }
   // Erasing to the end of a line or of the screen would colour what lies
   // beyond column 80 or row 25 of a larger terminal.
   const bool wider = terminalColumns_ && *terminalColumns_ > kColumns;
   const bool taller = terminalRows_ && *terminalRows_ > kRows;
-  return EraseRules{true, !wider, !wider && !taller};
+  return EraseRules{capabilities.eraseCharacters, capabilities.eraseToLineEnd && !wider,
+                    capabilities.eraseToScreenEnd && !wider && !taller};
 }
 
-std::string TerminalRenderer::Frame(const ScreenModel& model) {
+std::string TerminalRenderer::Frame(const ScreenModel& wanted) {
+  const TerminalCapabilities& capabilities = profile_.capabilities;
+  // A monochrome terminal is drawn as the looks its cells have, so that
+  // cells that look alike need no change between them.
+  std::optional<ScreenModel> monochrome;
+  if (capabilities.colours == ColourDepth::kNone) {
+    monochrome = wanted;
+    for (int row = 1; row <= kRows; ++row) {
+      for (int column = 1; column <= kColumns; ++column) {
+        monochrome->At(row, column) = MonochromeCell(wanted.At(row, column));
+      }
+    }
+  }
+  const ScreenModel& model = monochrome ? *monochrome : wanted;
   const EraseRules erases = Erases();
   // With auto-wrap off the cursor stays on the terminal's last column, which
   // is column 80 only if the terminal is 80 wide.
@@ -489,22 +593,22 @@ std::string TerminalRenderer::Frame(const ScreenModel& model) {
       !terminalColumns_ ? 0 : (*terminalColumns_ > kColumns ? kColumns + 1 : kColumns);
   Painter painter(profile_, erases, columnAfterLast, terminal_);
   std::string out;
-  if (shown_) DifferenceDrawer(&*shown_, model, profile_.family).Draw(painter);
+  if (shown_) DifferenceDrawer(&*shown_, model, capabilities).Draw(painter);
   if (erases.toScreenEnd) {
     // Clearing to the most common blank first pays when most cells change.
     Painter cleared(profile_, erases, columnAfterLast, terminal_);
-    const Cell blank = CommonBlank(model, profile_.family);
+    const Cell blank = CommonBlank(model, capabilities);
     cleared.EraseScreen(blank);
     ScreenModel blanks;
     blanks.Fill(blank);
-    DifferenceDrawer(&blanks, model, profile_.family).Draw(cleared);
+    DifferenceDrawer(&blanks, model, capabilities).Draw(cleared);
     if (!shown_ || cleared.Out().size() < painter.Out().size()) painter = std::move(cleared);
   } else if (!shown_) {
     // Cleared in the terminal's own colours, which is what lies outside the
     // 80x25 area of a larger terminal, and every cell drawn.
     out = Sgr("0") + Csi("2", 'J');
     painter = Painter(profile_, erases, columnAfterLast, TerminalState{});
-    DifferenceDrawer(nullptr, model, profile_.family).Draw(painter);
+    DifferenceDrawer(nullptr, model, capabilities).Draw(painter);
   }
   Reach(painter, model, model.cursor.row, model.cursor.column);
   out += painter.TakeOut();
@@ -515,14 +619,19 @@ std::string TerminalRenderer::Frame(const ScreenModel& model) {
 }
 
 void TerminalRenderer::SetCursorLook(std::string& out, const CursorState& cursor) {
+  const TerminalCapabilities& capabilities = profile_.capabilities;
+  if (visible_ != cursor.visible) {
+    out += CursorVisibilitySequence(capabilities, cursor.visible);
+    visible_ = cursor.visible;
+    // An entry's string for the visible cursor may do more (xterm's stops
+    // the blinking, the Linux console's resets the shape): the shape is set
+    // again after it.
+    if (cursor.visible && capabilities.cursorVisible != "\x1b[?25h") shape_.reset();
+  }
   const CursorShape shape = ShapeOf(cursor);
   if (shape_ != shape) {
-    out += CursorShapeSequence(profile_.family, shape);
+    out += CursorShapeSequence(capabilities, shape);
     shape_ = shape;
-  }
-  if (visible_ != cursor.visible) {
-    out += CursorVisibilitySequence(cursor.visible);
-    visible_ = cursor.visible;
   }
 }
 

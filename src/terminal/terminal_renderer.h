@@ -6,48 +6,40 @@
 #include <string_view>
 
 #include "shell/screen_model.h"
+#include "terminal/character_set.h"
+#include "terminal/terminal_capabilities.h"
 
 namespace netmeridian {
 
-// The escape dialects that differ where it matters to us: bright colours and
-// the cursor's shape.
-enum class TerminalFamily {
-  kXterm,         // SGR 90-97 for bright foregrounds, DECSCUSR for the shape
-  kLinuxConsole,  // bold for bright foregrounds, ESC [ ? N c for the shape
-};
-
+// What the renderer draws for: the terminal's abilities and the caller's
+// character set, both read once at start.
 struct TerminalProfile {
-  TerminalFamily family = TerminalFamily::kXterm;
-  bool utf8 = true;  // glyphs as UTF-8; otherwise plain ASCII stand-ins
-  // Erased cells take the background colour in force (xterm, tmux, the
-  // Linux console, libvterm). GNU screen erases to its default colours
-  // unless told otherwise, so nothing is erased there but the whole screen
-  // before a full redraw.
-  bool backgroundColourErase = true;
+  TerminalCapabilities capabilities;
+  CharacterSet characters;
 };
-
-// The family from the TERM value: "linux" (and its variants such as
-// "linux-16color") is the Linux console, everything else xterm-like. The
-// "screen" names (GNU screen's) erase in the background colour only as
-// their "-bce" variants.
-TerminalProfile ProfileFor(std::string_view termName, bool utf8Locale);
 
 enum class CursorShape { kLine, kBlock };
 // Scan lines 7 to 7 give a thin line, 0 to 15 a full block; a cursor a few
 // scan lines high counts as a line, anything taller (or inverted) a block.
 CursorShape ShapeOf(const CursorState& cursor);
 
-// The escape sequences, each complete (ESC [ ... final byte).
-std::string CursorShapeSequence(TerminalFamily family, CursorShape shape);
-std::string DefaultCursorShapeSequence(TerminalFamily family);
-std::string CursorVisibilitySequence(bool visible);
-// Every attribute from scratch: SGR 0, then foreground, background, blink.
-std::string FullAttributeSequence(TerminalFamily family, const Cell& cell);
-// What a cell shows: its code page 437 glyph as UTF-8 or an ASCII stand-in,
-// never a control character (C0, DEL or C1).
-std::string GlyphFor(const TerminalProfile& profile, std::uint8_t code);
+// The escape sequences, each complete; empty where the terminal has none.
+std::string CursorShapeSequence(const TerminalCapabilities& capabilities, CursorShape shape);
+std::string DefaultCursorShapeSequence(const TerminalCapabilities& capabilities);
+std::string CursorVisibilitySequence(const TerminalCapabilities& capabilities, bool visible);
+// Every attribute from scratch: SGR 0, then foreground, background, blink;
+// on a monochrome terminal bold, reverse video and blink (see MonochromeCell).
+std::string FullAttributeSequence(const TerminalCapabilities& capabilities, const Cell& cell);
+// How a monochrome terminal shows a cell, as the colours that stand for it:
+// 7 on 0 plain, 0 on 7 reverse video (a background lighter than the
+// foreground, as the fields being edited have), bright as bold, blink kept.
+Cell MonochromeCell(const Cell& cell);
+// What a cell shows: its code page 437 glyph in the caller's character
+// set, never a control character.
+const std::string& GlyphFor(const TerminalProfile& profile, std::uint8_t code);
 
-// Draws the screen model on a VT/xterm terminal. Pure: models in, bytes out.
+// Draws the screen model on an ANSI/VT terminal with the sequences its
+// capabilities allow. Pure: models in, bytes out.
 // It remembers what the terminal shows after the bytes it returned, so each
 // frame carries only the cells that changed, in the fewest bytes it finds:
 // the cheapest cursor moves, short unchanged stretches written over rather
@@ -69,10 +61,11 @@ class TerminalRenderer {
   // but does not rely on where the cursor stands after column 80.
   void SetTerminalSize(int columns, int rows);
 
-  // Once, when the program takes the terminal: auto-wrap off.
+  // When the program takes the terminal, and again after a suspension:
+  // the keypad to transmit mode, auto-wrap off.
   std::string StartSequence() const;
   // Gives the terminal back: attributes reset, cursor visible in its default
-  // shape, auto-wrap on. With `belowScreen` the cursor first goes to a fresh
+  // shape, auto-wrap on, the keypad as it was. With `belowScreen` the cursor first goes to a fresh
   // line under row 25, so that a message written next does not overwrite
   // the screen; otherwise it stays where the last frame put it.
   std::string RestoreSequence(bool belowScreen) const;

@@ -227,8 +227,11 @@ std::string StuckPrinter::TakeAll() {
     }
   } else {
     const std::optional<ControlSequence> shape = Last(sequences, isDecscusr);
-    if (!shape || !(shape->parameters.empty() || shape->parameters == "0")) {
-      problems.push_back("the cursor shape is not reset with DECSCUSR 0");
+    // DECSCUSR 0, or the steady block (2) with which the terminfo entries
+    // of xterm, tmux and st restore the cursor (their Se).
+    if (!shape ||
+        !(shape->parameters.empty() || shape->parameters == "0" || shape->parameters == "2")) {
+      problems.push_back("the cursor shape is not reset with DECSCUSR 0 or the entry's Se");
     }
   }
 

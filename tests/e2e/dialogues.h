@@ -12,8 +12,8 @@
 
 #include "e2e/program_session.h"
 #include "e2e/pty_session.h"
-#include "support/temp_folder.h"
 #include "e2e/signup_dialogue.h"
+#include "support/temp_folder.h"
 
 // Key scripts that walk the program to its ways out, as a user does;
 // what a user sees of a screen; the program started in unusual settings
@@ -88,8 +88,9 @@ class StuckPrinter {
 // The escape sequences of the tail of a program's output that leave the
 // terminal as a shell expects it: for each mode the program changes, the
 // last sequence touching it puts it back. Attributes: SGR 0. Cursor:
-// visible (ESC[?25h), default shape (DECSCUSR 0, or ESC[?0c on the Linux
-// console, which must never get a DECSCUSR). Auto-wrap on (ESC[?7h).
+// visible (ESC[?25h), default shape (DECSCUSR 0 or the entry's Se, or
+// ESC[?0c on the Linux console, which must never get a DECSCUSR).
+// Auto-wrap on (ESC[?7h).
 ::testing::AssertionResult OutputLeavesTerminalReset(std::string_view output, bool linuxConsole);
 // True when the bytes hold no escape sequence at all: the terminal was
 // never touched.

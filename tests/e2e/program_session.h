@@ -36,6 +36,7 @@ struct ProgramOptions {
   std::optional<std::string> phoneList;
   std::vector<std::string> arguments;  // after the program's path
   bool terminalPrinter = false;        // see PtyOptions::terminalPrinter
+  std::string screenCharset;  // see PtyOptions
 };
 
 // The real program on a pseudo-terminal, started in a fresh folder of its

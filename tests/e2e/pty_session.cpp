@@ -1,6 +1,7 @@
 #include "e2e/pty_session.h"
 
 #include <fcntl.h>
+#include <iconv.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -21,6 +22,39 @@ extern char** environ;
 namespace netmeridian::e2e {
 
 namespace {
+
+// Reads the bytes of a terminal in `charset` as UTF-8, for libvterm. The
+// sets the tests use are single bytes, so every chunk converts alone; a
+// byte the set does not have shows as '?'.
+std::function<std::string(std::string_view)> ScreenConverter(const std::string& charset) {
+  const iconv_t handle = ::iconv_open("UTF-8", charset.c_str());
+  if (handle == reinterpret_cast<iconv_t>(-1)) {
+    ADD_FAILURE() << "iconv cannot read " << charset;
+    return {};
+  }
+  const std::shared_ptr<void> closer(handle,
+                                     [](void* open) { ::iconv_close(static_cast<iconv_t>(open)); });
+  return [closer](std::string_view bytes) {
+    const auto converter = static_cast<iconv_t>(closer.get());
+    std::string converted;
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    while (inLeft > 0) {
+      char buffer[4096];
+      char* out = buffer;
+      std::size_t outLeft = sizeof buffer;
+      const std::size_t result = ::iconv(converter, &in, &inLeft, &out, &outLeft);
+      converted.append(buffer, static_cast<std::size_t>(out - buffer));
+      if (result == static_cast<std::size_t>(-1) && errno != E2BIG) {
+        converted += '?';
+        ++in;
+        --inLeft;
+      }
+    }
+    return converted;
+  };
+}
+
 
 using Clock = std::chrono::steady_clock;
 
@@ -133,6 +167,7 @@ PtySession::PtySession(PtyOptions options) : terminalPrinter_(options.terminalPr
 
   screen_ = std::make_unique<VtermScreen>(
       options.rows, options.columns, [this](std::string_view reply) { WriteAll(master_, reply); });
+  if (!options.screenCharset.empty()) toScreen_ = ScreenConverter(options.screenCharset);
 
   std::vector<std::string> arguments = options.arguments;
   std::vector<std::string> environment = MergedEnvironment(options.environment);
@@ -176,7 +211,10 @@ void PtySession::Drain() {
     const std::string_view bytes(buffer, static_cast<std::size_t>(count));
     bytesWritten_ += bytes.size();
     output_.append(bytes);
-    screen_->Feed(terminalPrinter_ ? printerFilter_.Feed(bytes) : std::string(bytes));
+    // The terminal's printer takes its part first; the rest is read in the
+    // terminal's character set.
+    const std::string shown = terminalPrinter_ ? printerFilter_.Feed(bytes) : std::string(bytes);
+    screen_->Feed(toScreen_ ? toScreen_(shown) : shown);
   }
 }
 

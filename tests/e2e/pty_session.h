@@ -55,6 +55,10 @@ struct PtyOptions {
   // terminal's printer controller (ESC [ 5 i ... ESC [ 4 i) goes to
   // PrintedOnTerminal() instead of the screen.
   bool terminalPrinter = false;
+  // The character set of the terminal when it is not UTF-8 (an iconv
+  // name): what the program writes is read in it, as such a terminal
+  // reads it. Output() keeps the bytes as they were written.
+  std::string screenCharset;
 };
 
 // A program running on a pseudo-terminal, seen through libvterm. The pty's
@@ -144,6 +148,9 @@ class PtySession {
   std::optional<ExitStatus> exit_;
   bool dumpedCore_ = false;
   std::unique_ptr<VtermScreen> screen_;
+  // Converts the program's bytes from `screenCharset` to UTF-8; empty
+  // when the terminal is a UTF-8 one.
+  std::function<std::string(std::string_view)> toScreen_;
   termios settingsBefore_{};
   std::size_t bytesWritten_ = 0;
   std::string output_;

@@ -45,6 +45,7 @@ bool HasBrightColourParameter(std::string_view output) {
 struct TerminalCase {
   const char* term;
   bool linuxConsole;
+  bool brightAsBold;  // the entry declares 8 colours
 };
 
 // Through the menu with the cursor switched to a block and back (Insert),
@@ -52,10 +53,10 @@ struct TerminalCase {
 // same on every terminal, the bytes that say it differ.
 TEST(TerminalTypeTest, ColoursAndCursorShapesInEachTerminalsOwnDialect) {
   const TerminalCase cases[] = {
-      {"xterm-256color", false},
-      {"screen", false},
-      {"tmux-256color", false},
-      {"linux", true},
+      {"xterm-256color", false, false},
+      {"screen", false, true},
+      {"tmux-256color", false, false},
+      {"linux", true, true},
   };
   for (const TerminalCase& terminal : cases) {
     SCOPED_TRACE(terminal.term);
@@ -91,12 +92,14 @@ TEST(TerminalTypeTest, ColoursAndCursorShapesInEachTerminalsOwnDialect) {
 
     const std::string& output = session.Output();
     EXPECT_TRUE(HasSgrWith(output, {5})) << "blinking is SGR 5";
-    if (terminal.linuxConsole) {
-      // The console shows bold as the bright colour and knows no 90-97.
+    if (terminal.brightAsBold) {
+      // With 8 colours bold is the bright colour; 90-97 are not there.
       EXPECT_TRUE(HasSgrWith(output, {1}));
       EXPECT_FALSE(HasBrightColourParameter(output));
     } else {
       EXPECT_TRUE(HasSgrWith(output, {97}));
+    }
+    if (!terminal.linuxConsole) {
       EXPECT_FALSE(Contains(output, "\x1b[?2c"));
       EXPECT_FALSE(Contains(output, "\x1b[?6c"));
     }

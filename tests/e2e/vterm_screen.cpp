@@ -144,6 +144,10 @@ bool VtermScreen::Blink(int row, int column) const { return Cell(row, column).at
 
 bool VtermScreen::Bold(int row, int column) const { return Cell(row, column).attrs.bold != 0; }
 
+bool VtermScreen::Reverse(int row, int column) const {
+  return Cell(row, column).attrs.reverse != 0;
+}
+
 int VtermScreen::CursorRow() const {
   VTermPos position;
   vterm_state_get_cursorpos(vterm_obtain_state(terminal_), &position);

@@ -47,6 +47,7 @@ class VtermScreen {
   int Background(int row, int column) const;
   bool Blink(int row, int column) const;
   bool Bold(int row, int column) const;
+  bool Reverse(int row, int column) const;
 
   int CursorRow() const;
   int CursorColumn() const;

@@ -22,7 +22,8 @@ TEST(CommandLineTest, HelpNamesKeysEnvironmentAndExitStatuses) {
   for (const char* part : {"Usage: netmeridian", "Ctrl+C", "Ctrl+Break", "Backspace", "Insert",
                            "Escape", "NETMERIDIAN_PRINTER", "\"terminal:\"", "\"zmodem:NAME\"",
                            "NETMERIDIAN_PRINTER_TIMEOUT", "Device timeout", "NETMERIDIAN_LOG",
-                           "ESCDELAY", "130", "129", "143"}) {
+                           "ESCDELAY", "TERM", "NO_COLOR", "NETMERIDIAN_CHARSET", "CP437", "130",
+                           "129", "143"}) {
     EXPECT_NE(help.text.find(part), std::string::npos) << part;
   }
   const CommandLineRequest version = Parse({"--version"});

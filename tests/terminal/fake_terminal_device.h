@@ -22,6 +22,10 @@ class FakeTerminalDevice : public TerminalDevice {
   bool outputIsTerminal = true;
   std::optional<std::string> term = std::string("xterm-256color");
   bool utf8 = true;
+  // What the terminfo database says of `term`; empty: not in it.
+  std::optional<TerminalCapabilities> capabilities = XtermCapabilities();
+  std::optional<std::string> characterSet;  // NETMERIDIAN_CHARSET
+  bool noColour = false;
   std::optional<TerminalSize> size = TerminalSize{80, 25};
   unsigned char suspend = 26;
   bool writesFail = false;
@@ -50,6 +54,11 @@ class FakeTerminalDevice : public TerminalDevice {
   bool OutputIsTerminal() override { return outputIsTerminal; }
   std::optional<std::string> TerminalName() override { return term; }
   bool LocaleIsUtf8() override { return utf8; }
+  std::optional<std::string> CharacterSetSetting() override { return characterSet; }
+  std::optional<TerminalCapabilities> Capabilities(const std::string&) override {
+    return capabilities;
+  }
+  bool NoColourRequested() override { return noColour; }
   std::optional<TerminalSize> Size() override { return size; }
   unsigned char SuspendCharacter() override { return suspend; }
 

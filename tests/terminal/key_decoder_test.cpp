@@ -328,11 +328,13 @@ TEST(KeyDecoder, Utf8InputMapsToCodePage437) {
   });
 }
 
-TEST(KeyDecoder, EightBitInputIsCodePage437Unchanged) {
+TEST(KeyDecoder, HighBytesAreNoKeysInPlainAscii) {
+  // Without a character set of its own, a decoder made for a locale that
+  // is not UTF-8 reads ASCII, which has no byte of 128 or more.
   ExpectDecodes({
-      {"\x82", {Ord('\x82')}},
-      {"\xc3\xa9", {Ord('\xc3'), Ord('\xa9')}},
-      {"\xff\x80" "a", {Ord('\xff'), Ord('\x80'), "a"}},
+      {"\x82", {}},
+      {"\xc3\xa9", {}},
+      {"\xff\x80" "a", {"a"}},
   }, DeleteByte::kBackspace, false);
 }
 

@@ -15,17 +15,28 @@ std::string Difference(const VtScreen& terminal, const ScreenModel& model,
       const VtScreen::Cell& shown = terminal.At(row, column);
       const std::string where = " at " + std::to_string(row) + "," + std::to_string(column);
       if (shown.glyph != ExpectedGlyph(profile, cell.character)) return "glyph" + where;
-      if (ShownForeground(shown, profile.family) != ExpectedTerminalColour(cell.foreground)) {
+      if (shown.blink != cell.blink) return "blink" + where;
+      if (profile.capabilities.colours == ColourDepth::kNone) {
+        // Monochrome: no colour at all; the field's colours as reverse
+        // video, bright as bold.
+        if (shown.foreground != -1 || shown.background != -1) return "a colour" + where;
+        if (shown.reverse != (MonochromeCell(cell).background == 7)) return "reverse" + where;
+        if (shown.bold != (cell.foreground >= 8)) return "bold" + where;
+        continue;
+      }
+      if (ShownForeground(shown, profile.capabilities) != ExpectedTerminalColour(cell.foreground)) {
         return "foreground" + where;
       }
       if (shown.background != ExpectedTerminalColour(cell.background)) return "background" + where;
-      if (shown.blink != cell.blink) return "blink" + where;
     }
   }
   if (terminal.Row() != model.cursor.row || terminal.Column() != model.cursor.column) {
     return "cursor position";
   }
-  if (terminal.CursorVisible() != model.cursor.visible) return "cursor visibility";
+  if (!profile.capabilities.cursorInvisible.empty() &&
+      terminal.CursorVisible() != model.cursor.visible) {
+    return "cursor visibility";
+  }
   return {};
 }
 

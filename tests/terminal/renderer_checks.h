@@ -10,14 +10,30 @@
 // What the renderer tests check the emulated terminal against.
 namespace netmeridian::test_support {
 
-inline const TerminalProfile kXtermUtf8{TerminalFamily::kXterm, true};
-inline const TerminalProfile kXtermAscii{TerminalFamily::kXterm, false};
-inline const TerminalProfile kLinuxUtf8{TerminalFamily::kLinuxConsole, true};
-inline const TerminalProfile kLinuxAscii{TerminalFamily::kLinuxConsole, false};
+inline TerminalCapabilities WithoutBackgroundColourErase(TerminalCapabilities capabilities) {
+  capabilities.backgroundColourErase = false;
+  return capabilities;
+}
+// An ANSI terminal as the "ansi" entry has it: 8 colours, no background
+// colour erase, the repeat sequence.
+inline TerminalCapabilities AnsiEntryCapabilities() {
+  TerminalCapabilities capabilities = BuiltInAnsiCapabilities();
+  capabilities.known = true;
+  capabilities.repeatCharacter = true;
+  return capabilities;
+}
+
+inline const TerminalProfile kXtermUtf8{XtermCapabilities(), Utf8CharacterSet()};
+inline const TerminalProfile kXtermAscii{XtermCapabilities(), AsciiCharacterSet()};
+inline const TerminalProfile kLinuxUtf8{LinuxConsoleCapabilities(), Utf8CharacterSet()};
+inline const TerminalProfile kLinuxAscii{LinuxConsoleCapabilities(), AsciiCharacterSet()};
 // GNU screen: erased cells take its default colours.
-inline const TerminalProfile kScreenUtf8{TerminalFamily::kXterm, true, false};
-inline const TerminalProfile kAllProfiles[] = {kXtermUtf8, kXtermAscii, kLinuxUtf8,
-                                               kLinuxAscii, kScreenUtf8};
+inline const TerminalProfile kScreenUtf8{WithoutBackgroundColourErase(XtermCapabilities()),
+                                         Utf8CharacterSet()};
+inline const TerminalProfile kAnsiUtf8{AnsiEntryCapabilities(), Utf8CharacterSet()};
+inline const TerminalProfile kMonochromeUtf8{MonochromeCapabilities(), Utf8CharacterSet()};
+inline const TerminalProfile kAllProfiles[] = {kXtermUtf8,  kXtermAscii, kLinuxUtf8,    kLinuxAscii,
+                                               kScreenUtf8, kAnsiUtf8,   kMonochromeUtf8};
 
 // The terminal colour (0-7 normal, 8-15 bright) that a DOS colour must show
 // as: 0 black, 1 blue, 2 green, 3 cyan, 4 red, 5 magenta, 6 brown (the
@@ -28,16 +44,18 @@ inline int ExpectedTerminalColour(int dosColour) {
 }
 
 // The colour a VtScreen cell shows, with bold as brightness where the
-// terminal is the Linux console.
-inline int ShownForeground(const VtScreen::Cell& cell, TerminalFamily family) {
-  if (family == TerminalFamily::kLinuxConsole && cell.bold && cell.foreground < 8) {
+// terminal has 8 colours.
+inline int ShownForeground(const VtScreen::Cell& cell, const TerminalCapabilities& capabilities) {
+  if (capabilities.colours == ColourDepth::kEight && cell.bold && cell.foreground < 8) {
     return cell.foreground + 8;
   }
   return cell.foreground;
 }
 
 inline std::string ExpectedGlyph(const TerminalProfile& profile, std::uint8_t code) {
-  return profile.utf8 ? std::string(cp437::ToUtf8(code)) : std::string(1, cp437::ToAscii(code));
+  return profile.characters.input == CharacterSet::Input::kUtf8
+             ? std::string(cp437::ToUtf8(code))
+             : std::string(1, cp437::ToAscii(code));
 }
 
 // Compares every cell and the cursor of what the terminal shows with the
@@ -53,7 +71,7 @@ std::string OutsideDifference(const VtScreen& terminal, int rows, int columns);
 struct DrawnScreen {
   explicit DrawnScreen(const TerminalProfile& profile = kXtermUtf8, int rows = 25,
                        int columns = 80)
-      : renderer(profile), terminal(rows, columns, profile.backgroundColourErase) {
+      : renderer(profile), terminal(rows, columns, profile.capabilities.backgroundColourErase) {
     console.SetColor(7, 1);
     console.ClearScreen();
     terminal.Feed(renderer.StartSequence());

@@ -62,7 +62,12 @@ TEST(TerminalConsoleTest, UnsuitableTerminalIsRefusedUntouched) {
        "standard output is not a terminal"},
       {"no TERM", [](FakeTerminalDevice& d) { d.term.reset(); }, "TERM is not set"},
       {"empty TERM", [](FakeTerminalDevice& d) { d.term = ""; }, "TERM is not set"},
-      {"dumb", [](FakeTerminalDevice& d) { d.term = "dumb"; }, "TERM=dumb"},
+      {"dumb",
+       [](FakeTerminalDevice& d) {
+         d.term = "dumb";
+         d.capabilities->canAddressCursor = false;
+       },
+       "TERM=dumb"},
   };
   for (const Case& c : cases) {
     FakeTerminalDevice device;

@@ -37,21 +37,5 @@ TEST(TerminalPrinterCapabilitiesTest, PrinterAndXtermLikenessComeFromTheEntry) {
   EXPECT_EQ(ReadTerminalPrinterCapabilities("xterm-256color").printerOn, "\x1b[5i");
 }
 
-TEST(TerminalPrinterCapabilitiesTest, PaddingIsNotPartOfTheBytesSent) {
-  const struct {
-    const char* capability;
-    const char* sent;
-  } cases[] = {
-      {"\x1b[5i", "\x1b[5i"},
-      {"\x1b[5i$<5>", "\x1b[5i"},
-      {"$<2*/>\x1b[4i", "\x1b[4i"},
-      {"\x1b[5i$<", "\x1b[5i$<"},  // no closing '>': not padding
-      {"", ""},
-  };
-  for (const auto& test : cases) {
-    EXPECT_EQ(WithoutPadding(test.capability), test.sent) << test.capability;
-  }
-}
-
 }  // namespace
 }  // namespace netmeridian

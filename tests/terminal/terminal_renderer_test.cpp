@@ -33,7 +33,7 @@ ScreenModel AllCodesModel() {
   return model;
 }
 
-TEST(TerminalRendererTest, ForegroundColoursOfBothFamilies) {
+TEST(TerminalRendererTest, ForegroundColoursWithSixteenAndEightColours) {
   struct Case {
     int dosColour;
     const char* xterm;
@@ -47,10 +47,10 @@ TEST(TerminalRendererTest, ForegroundColoursOfBothFamilies) {
   };
   for (const Case& c : cases) {
     const Cell cell{'A', static_cast<std::uint8_t>(c.dosColour), 0, false};
-    EXPECT_EQ(FullAttributeSequence(TerminalFamily::kXterm, cell),
+    EXPECT_EQ(FullAttributeSequence(XtermCapabilities(), cell),
               std::string("\x1b[0;") + c.xterm + ";40m")
         << "DOS colour " << c.dosColour;
-    EXPECT_EQ(FullAttributeSequence(TerminalFamily::kLinuxConsole, cell),
+    EXPECT_EQ(FullAttributeSequence(LinuxConsoleCapabilities(), cell),
               std::string("\x1b[0;") + c.linuxConsole + ";40m")
         << "DOS colour " << c.dosColour;
   }
@@ -60,24 +60,36 @@ TEST(TerminalRendererTest, BackgroundColoursAndBlink) {
   const char* const expected[8] = {"40", "44", "42", "46", "41", "45", "43", "47"};
   for (int background = 0; background < 8; ++background) {
     const Cell cell{' ', 7, static_cast<std::uint8_t>(background), false};
-    EXPECT_EQ(FullAttributeSequence(TerminalFamily::kXterm, cell),
+    EXPECT_EQ(FullAttributeSequence(XtermCapabilities(), cell),
               std::string("\x1b[0;37;") + expected[background] + "m");
   }
   // The thank-you line: 31 on 1 is blinking bright white on blue.
   const Cell thankYou{'T', 15, 1, true};
-  EXPECT_EQ(FullAttributeSequence(TerminalFamily::kXterm, thankYou), "\x1b[0;97;44;5m");
-  EXPECT_EQ(FullAttributeSequence(TerminalFamily::kLinuxConsole, thankYou), "\x1b[0;1;37;44;5m");
+  EXPECT_EQ(FullAttributeSequence(XtermCapabilities(), thankYou), "\x1b[0;97;44;5m");
+  EXPECT_EQ(FullAttributeSequence(LinuxConsoleCapabilities(), thankYou), "\x1b[0;1;37;44;5m");
 }
 
 TEST(TerminalRendererTest, CursorSequencesOfBothFamilies) {
-  EXPECT_EQ(CursorShapeSequence(TerminalFamily::kXterm, CursorShape::kLine), "\x1b[3 q");
-  EXPECT_EQ(CursorShapeSequence(TerminalFamily::kXterm, CursorShape::kBlock), "\x1b[1 q");
-  EXPECT_EQ(DefaultCursorShapeSequence(TerminalFamily::kXterm), "\x1b[0 q");
-  EXPECT_EQ(CursorShapeSequence(TerminalFamily::kLinuxConsole, CursorShape::kLine), "\x1b[?2c");
-  EXPECT_EQ(CursorShapeSequence(TerminalFamily::kLinuxConsole, CursorShape::kBlock), "\x1b[?6c");
-  EXPECT_EQ(DefaultCursorShapeSequence(TerminalFamily::kLinuxConsole), "\x1b[?0c");
-  EXPECT_EQ(CursorVisibilitySequence(true), "\x1b[?25h");
-  EXPECT_EQ(CursorVisibilitySequence(false), "\x1b[?25l");
+  const TerminalCapabilities xterm = XtermCapabilities();
+  const TerminalCapabilities linuxConsole = LinuxConsoleCapabilities();
+  EXPECT_EQ(CursorShapeSequence(xterm, CursorShape::kLine), "\x1b[3 q");
+  EXPECT_EQ(CursorShapeSequence(xterm, CursorShape::kBlock), "\x1b[1 q");
+  EXPECT_EQ(DefaultCursorShapeSequence(xterm), "\x1b[0 q");
+  EXPECT_EQ(CursorShapeSequence(linuxConsole, CursorShape::kLine), "\x1b[?2c");
+  EXPECT_EQ(CursorShapeSequence(linuxConsole, CursorShape::kBlock), "\x1b[?6c");
+  EXPECT_EQ(DefaultCursorShapeSequence(linuxConsole), "\x1b[?0c");
+  EXPECT_EQ(CursorVisibilitySequence(xterm, true), "\x1b[?25h");
+  EXPECT_EQ(CursorVisibilitySequence(xterm, false), "\x1b[?25l");
+  // An entry's own strings, and none where it has neither.
+  TerminalCapabilities entry = XtermCapabilities();
+  entry.cursorShapes = CursorShapeForm::kEntry;
+  entry.lineCursor = "<line>";
+  entry.blockCursor = "<block>";
+  entry.defaultCursor = "<default>";
+  EXPECT_EQ(CursorShapeSequence(entry, CursorShape::kLine), "<line>");
+  EXPECT_EQ(CursorShapeSequence(entry, CursorShape::kBlock), "<block>");
+  EXPECT_EQ(DefaultCursorShapeSequence(entry), "<default>");
+  EXPECT_EQ(CursorShapeSequence(BuiltInAnsiCapabilities(), CursorShape::kBlock), "");
 
   struct ShapeCase {
     int start, end;
@@ -91,28 +103,6 @@ TEST(TerminalRendererTest, CursorSequencesOfBothFamilies) {
   }
 }
 
-TEST(TerminalRendererTest, FamilyFromTerm) {
-  EXPECT_EQ(ProfileFor("linux", true).family, TerminalFamily::kLinuxConsole);
-  EXPECT_EQ(ProfileFor("linux-16color", true).family, TerminalFamily::kLinuxConsole);
-  EXPECT_EQ(ProfileFor("xterm-256color", true).family, TerminalFamily::kXterm);
-  EXPECT_EQ(ProfileFor("tmux-256color", false).family, TerminalFamily::kXterm);
-  EXPECT_EQ(ProfileFor("linuxish", false).family, TerminalFamily::kXterm);
-  EXPECT_FALSE(ProfileFor("linux", false).utf8);
-
-  // GNU screen erases to its own default colours unless it is the -bce kind.
-  struct EraseCase {
-    const char* term;
-    bool backgroundColourErase;
-  };
-  const EraseCase erases[] = {{"xterm-256color", true},  {"tmux-256color", true},
-                              {"linux", true},           {"screen", false},
-                              {"screen-256color", false}, {"screen.xterm-256color", false},
-                              {"screen-256color-bce", true}};
-  for (const EraseCase& c : erases) {
-    EXPECT_EQ(ProfileFor(c.term, true).backgroundColourErase, c.backgroundColourErase) << c.term;
-  }
-}
-
 TEST(TerminalRendererTest, FirstFrameDrawsEveryCellAndTheCursor) {
   for (const TerminalProfile& profile : kAllProfiles) {
     TerminalRenderer renderer(profile);
@@ -120,8 +110,9 @@ TEST(TerminalRendererTest, FirstFrameDrawsEveryCellAndTheCursor) {
     terminal.Feed(renderer.StartSequence());
     const ScreenModel model = AllCodesModel();
     terminal.Feed(renderer.Frame(model));
-    EXPECT_EQ(Difference(terminal, model, profile), "");
-    EXPECT_EQ(terminal.CursorShape(), "block");
+    EXPECT_EQ(Difference(terminal, model, profile), "") << profile.characters.name;
+    const bool shapes = profile.capabilities.cursorShapes != CursorShapeForm::kNone;
+    EXPECT_EQ(terminal.CursorShape(), shapes ? "block" : "default");
     EXPECT_EQ(terminal.Scrolls(), 0);
   }
 }
@@ -173,7 +164,7 @@ std::string FirstControl(const std::string& out) {
 TEST(TerminalRendererTest, NoControlBytesForAnyCode) {
   for (const TerminalProfile& profile : kAllProfiles) {
     TerminalRenderer renderer(profile);
-    EXPECT_EQ(FirstControl(renderer.Frame(AllCodesModel())), "") << profile.utf8;
+    EXPECT_EQ(FirstControl(renderer.Frame(AllCodesModel())), "") << profile.characters.name;
   }
 }
 
@@ -219,6 +210,9 @@ TEST(TerminalRendererTest, RandomEditsKeepTheTerminalEqualToTheModel) {
       {"xterm 100x30", kXtermUtf8, 100, 30, true}, {"linux 80x30", kLinuxUtf8, 80, 30, true},
       {"xterm 90x25", kXtermUtf8, 90, 25, true},
       {"xterm, LF as CR LF", kXtermUtf8, 80, 25, false, true},
+      {"ansi", kAnsiUtf8, 80, 25, false},          {"ansi 100x30", kAnsiUtf8, 100, 30, true},
+      {"monochrome", kMonochromeUtf8, 80, 25, false},
+      {"monochrome 90x25", kMonochromeUtf8, 90, 25, true},
   };
   for (const Terminal& t : terminals) {
     SCOPED_TRACE(t.name);
@@ -228,7 +222,7 @@ TEST(TerminalRendererTest, RandomEditsKeepTheTerminalEqualToTheModel) {
     console.ClearScreen();
     TerminalRenderer renderer(t.profile);
     if (t.sizeTold) renderer.SetTerminalSize(t.columns, t.rows);
-    VtScreen terminal(t.rows, t.columns, t.profile.backgroundColourErase);
+    VtScreen terminal(t.rows, t.columns, t.profile.capabilities.backgroundColourErase);
     terminal.SetLineFeedReturns(t.lineFeedReturns);
     terminal.Feed(renderer.StartSequence());
     for (int step = 0; step < 400; ++step) {
@@ -262,8 +256,10 @@ TEST(TerminalRendererTest, RandomEditsKeepTheTerminalEqualToTheModel) {
       terminal.Feed(renderer.Frame(console.Screen()));
       ASSERT_EQ(Difference(terminal, console.Screen(), t.profile), "") << "step " << step;
       ASSERT_EQ(OutsideDifference(terminal, t.rows, t.columns), "") << "step " << step;
-      ASSERT_EQ(terminal.CursorShape(),
-                ShapeOf(console.Screen().cursor) == CursorShape::kLine ? "line" : "block");
+      if (t.profile.capabilities.cursorShapes != CursorShapeForm::kNone) {
+        ASSERT_EQ(terminal.CursorShape(),
+                  ShapeOf(console.Screen().cursor) == CursorShape::kLine ? "line" : "block");
+      }
     }
     EXPECT_EQ(terminal.Scrolls(), 0) << "the terminal must never scroll by itself";
   }

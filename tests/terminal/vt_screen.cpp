@@ -47,6 +47,13 @@ void VtScreen::Feed(std::string_view bytes) {
   std::size_t index = 0;
   while (index < bytes.size()) {
     const auto byte = static_cast<unsigned char>(bytes[index]);
+    const bool keypadMode =
+        index + 1 < bytes.size() && (bytes[index + 1] == '=' || bytes[index + 1] == '>');
+    if (byte == 0x1b && keypadMode) {
+      keypadTransmit_ = bytes[index + 1] == '=';
+      index += 2;
+      continue;
+    }
     if (byte == 0x1b) {
       if (index + 1 >= bytes.size() || bytes[index + 1] != '[') {
         errors_.push_back("ESC not followed by [");
@@ -67,6 +74,8 @@ void VtScreen::Feed(std::string_view bytes) {
         return;
       }
       Sequence(parameters, intermediate, bytes[end]);
+      // REP repeats only a glyph written just before it.
+      if (bytes[end] != 'b') lastGlyph_.clear();
       index = end + 1;
       continue;
     }
@@ -115,6 +124,8 @@ void VtScreen::Sequence(std::string_view parameters, char intermediate, char fin
       cursorVisible_ = final == 'h';
     } else if ((final == 'h' || final == 'l') && values.size() == 1 && values[0] == 7) {
       autoWrap_ = final == 'h';
+    } else if ((final == 'h' || final == 'l') && values.size() == 1 && values[0] == 1) {
+      applicationCursorKeys_ = final == 'h';
     } else if (final == 'c' && values.size() == 1 && values[0] == 0) {
       cursorShape_ = "default";
     } else if (final == 'c' && values.size() == 1 && values[0] == 2) {
@@ -167,6 +178,10 @@ void VtScreen::Sequence(std::string_view parameters, char intermediate, char fin
     case 'm':
       Graphics(values);
       return;
+    case 'b':
+      if (values.size() != 1 || lastGlyph_.empty()) break;
+      for (int repeated = 0; repeated < count; ++repeated) Put(lastGlyph_);
+      return;
     default:
       break;
   }
@@ -185,6 +200,10 @@ void VtScreen::Graphics(const std::vector<int>& values) {
       pen_.blink = true;
     } else if (value == 25) {
       pen_.blink = false;
+    } else if (value == 7) {
+      pen_.reverse = true;
+    } else if (value == 27) {
+      pen_.reverse = false;
     } else if (value >= 30 && value <= 37) {
       pen_.foreground = value - 30;
     } else if (value >= 90 && value <= 97) {
@@ -201,6 +220,7 @@ void VtScreen::Put(std::string glyph) {
   if (autoWrap_ && column_ == columns_) errors_.push_back("last column written with auto-wrap on");
   Cell& cell = cells_[static_cast<std::size_t>((row_ - 1) * columns_ + (column_ - 1))];
   cell = pen_;
+  lastGlyph_ = glyph;
   cell.glyph = std::move(glyph);
   if (column_ < columns_) ++column_;
 }
@@ -217,11 +237,13 @@ void VtScreen::LineFeed() {
 
 VtScreen::Cell VtScreen::Erased() const {
   if (!backgroundColourErase_) return Cell{};
-  return Cell{" ", pen_.foreground, pen_.background, false, false};
+  return Cell{" ", pen_.foreground, pen_.background, false, false, false};
 }
 
 void VtScreen::EraseInRow(int row, int column, int count) {
-  if (pen_.blink || pen_.bold) errors_.push_back("erase with blink or bold on");
+  if (pen_.blink || pen_.bold || pen_.reverse) {
+    errors_.push_back("erase with blink, bold or reverse video on");
+  }
   const int end = std::min(columns_, column + count - 1);
   for (int at = column; at <= end; ++at) {
     cells_[static_cast<std::size_t>((row - 1) * columns_ + (at - 1))] = Erased();

@@ -8,10 +8,10 @@ namespace netmeridian::test_support {
 
 // A small VT/xterm screen for the renderer's tests: it understands the
 // sequences a full-screen program needs (CUP, CHA, VPA, CUU, CUD, CUF, CUB,
-// ED 0 and 2, EL 0, ECH, SGR, DECAWM, DECTCEM, DECSCUSR, the Linux
-// console's cursor form, CR, LF, BS, BEL) and records anything else as an
-// error, so a test sees both what a terminal would show and any byte it
-// would not expect.
+// ED 0 and 2, EL 0, ECH, REP, SGR, DECAWM, DECTCEM, DECCKM, DECKPAM and
+// DECKPNM, DECSCUSR, the Linux console's cursor form, CR, LF, BS, BEL) and
+// records anything else as an error, so a test sees both what a terminal
+// would show and any byte it would not expect.
 //
 // Erased cells take the pen's colours; or, as GNU screen without background
 // colour erase, the default colours. An erase with blink or bold on is an
@@ -25,6 +25,7 @@ class VtScreen {
     int background = -1;  // terminal colour 0-7, -1 the default
     bool bold = false;
     bool blink = false;
+    bool reverse = false;
   };
 
   explicit VtScreen(int rows = 25, int columns = 80, bool backgroundColourErase = true);
@@ -42,6 +43,8 @@ class VtScreen {
   // "default", "line" or "block".
   const std::string& CursorShape() const { return cursorShape_; }
   bool AutoWrap() const { return autoWrap_; }
+  bool KeypadTransmit() const { return keypadTransmit_; }
+  bool ApplicationCursorKeys() const { return applicationCursorKeys_; }
   int Scrolls() const { return scrolls_; }
   int Bells() const { return bells_; }
   const std::vector<std::string>& Errors() const { return errors_; }
@@ -66,6 +69,9 @@ class VtScreen {
   bool cursorVisible_ = true;
   std::string cursorShape_ = "default";
   bool autoWrap_ = true;
+  bool keypadTransmit_ = false;
+  bool applicationCursorKeys_ = false;
+  std::string lastGlyph_;
   int scrolls_ = 0;
   int bells_ = 0;
   std::vector<std::string> errors_;

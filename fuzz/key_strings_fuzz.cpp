@@ -1,0 +1,100 @@
+// The key decoder with a terminal's own key strings and a character set
+// other than UTF-8: any bytes, split anywhere, never crash or hang, decode
+// alike whatever the split, and give only well-formed key texts (one
+// character of a non-zero code, or code 0 and a scan code). The first byte
+// chooses the character set: UTF-8, single bytes (code page 437 as it
+// is), or a two-byte set in the manner of EUC.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "terminal/key_decoder.h"
+
+namespace {
+
+using netmeridian::CharacterSet;
+using netmeridian::KeyDecoder;
+using netmeridian::KeyEvent;
+using netmeridian::KeyString;
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+CharacterSet Chosen(std::uint8_t choice) {
+  CharacterSet set = netmeridian::Utf8CharacterSet();
+  switch (choice % 3) {
+    case 1:
+      set.input = CharacterSet::Input::kSingleByte;
+      for (int byte = 128; byte < 256; ++byte) {
+        set.highBytes[static_cast<std::size_t>(byte - 128)] = static_cast<std::uint8_t>(byte);
+      }
+      break;
+    case 2:
+      set.input = CharacterSet::Input::kSequences;
+      for (int byte = 0xa1; byte <= 0xfe; ++byte) set.characterLengths[byte - 128] = 2;
+      set.characterLengths[0x8f - 128] = 3;
+      set.sequences = {{"\xa1\xeb", 248}, {"\xa6\xc1", 224}, {"\xa6\xc2", 225},
+                       {"\xa8\xa1", 196}, {"\x8f\xa2\xb7", 126}};
+      break;
+    default:
+      break;
+  }
+  return set;
+}
+
+std::vector<std::string> Decode(const CharacterSet& set, const std::string& bytes,
+                                const std::uint8_t* splits, std::size_t splitCount) {
+  KeyDecoder decoder(127, set.input == CharacterSet::Input::kUtf8);
+  decoder.UseCharacterSet(set);
+  std::vector<KeyString> keys = netmeridian::ApplicationKeypadKeys();
+  keys.push_back({"\x1b[G", netmeridian::keys::Extended(81)});
+  keys.push_back({"\x1b[I", netmeridian::keys::Extended(73)});
+  keys.push_back({"\x1b[L", netmeridian::keys::Extended(82)});
+  keys.push_back({"\x1b[1;2P", netmeridian::keys::Extended(84)});
+  keys.push_back({"\x08", netmeridian::keys::Ordinary(8)});
+  keys.push_back({"\n", netmeridian::keys::Extended(80)});  // must be ignored
+  decoder.AddKeyStrings(keys);
+  std::vector<std::string> decoded;
+  auto drain = [&] {
+    while (auto event = decoder.Next()) {
+      if (event->kind == KeyEvent::Kind::kBreak) {
+        decoded.push_back("<break>");
+        continue;
+      }
+      const std::string& text = event->text;
+      Check(text.size() == 1 || text.size() == 2);
+      if (text.size() == 2) Check(text[0] == '\0' && text[1] != '\0');
+      if (text.size() == 1) Check(text[0] != '\0');
+      decoded.push_back(text);
+    }
+  };
+  std::size_t position = 0;
+  std::size_t split = 0;
+  while (position < bytes.size()) {
+    const std::size_t length = splitCount ? 1 + splits[split++ % splitCount] % 7 : bytes.size();
+    decoder.Feed(std::string_view(bytes).substr(position, length));
+    position += length;
+    drain();
+  }
+  if (decoder.HasPartialSequence()) decoder.TimeoutExpired();
+  drain();
+  Check(!decoder.HasPartialSequence());
+  return decoded;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) return 0;
+  const CharacterSet set = Chosen(data[0]);
+  const std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+  const std::vector<std::string> whole = Decode(set, bytes, nullptr, 0);
+  const std::vector<std::string> pieces = Decode(set, bytes, data + 1, size - 1);
+  // A split can only end a sequence early where a timeout came between
+  // its bytes, which Decode never lets happen: the keys are the same.
+  Check(whole == pieces);
+  return 0;
+}

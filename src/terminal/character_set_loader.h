@@ -1,0 +1,17 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "terminal/character_set.h"
+
+namespace netmeridian {
+
+// The character set named `codeset` (an iconv name, or what the locale's
+// nl_langinfo(CODESET) says): UTF-8 as it is, plain ASCII for
+// ANSI_X3.4-1968, any other through iconv(3), each code page 437 glyph in
+// that set where it has one and its ASCII stand-in where not. Empty when
+// iconv does not know the name.
+std::optional<CharacterSet> LoadCharacterSet(const std::string& codeset);
+
+}  // namespace netmeridian
