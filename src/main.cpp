@@ -1,8 +1,13 @@
 #include <cstdio>
 #include <exception>
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "door/caller_terminal.h"
+#include "door/door_options.h"
+#include "door/drop_file.h"
 #include "printer/printer_destination.h"
 #include "printer/printer_wait.h"
 #include "shell/command_line.h"
@@ -10,6 +15,7 @@
 #include "shell/printer.h"
 #include "shell/program_exit.h"
 #include "shell/session.h"
+#include "shell/session_limits.h"
 #include "shell/text_helpers.h"
 #include "terminal/posix_terminal_device.h"
 #include "terminal/signals.h"
@@ -21,19 +27,21 @@ namespace {
 // Runs the program on the terminal and gives the way it ended. The printer
 // comes first, so that a printer that cannot be opened is reported before
 // the terminal is touched; the console checks the terminal before it
-// changes anything. Both report by ProgramExit.
-ProgramExit RunOnTerminal() {
+// changes anything. Both report by ProgramExit. `keyboardDescriptor` is
+// where the device's keys arrive.
+ProgramExit RunOnTerminal(TerminalDevice& device, int keyboardDescriptor,
+                          const std::string& printerDestination, SessionLimits* limits) {
   PrinterWait printerWait;
   const std::unique_ptr<ClosablePrinterPort> printerPort =
-      OpenPrinterPort(PrinterDestinationFromEnvironment(), printerWait);
+      OpenPrinterPort(printerDestination, printerWait);
   Printer printer(*printerPort);
-  PosixTerminalDevice device;
   TerminalConsole console(device);
+  if (limits != nullptr) console.LimitSession(*limits);
   printer.beforeOutput = [&console] { console.Present(); };
   // A printer that takes no more must not make Ctrl+C, SIGTERM or a
   // hang-up useless.
   printerWait.Watch(PrinterWaitSources{
-      .keyboardDescriptor = device.InputDescriptor(),
+      .keyboardDescriptor = keyboardDescriptor,
       .onKeyboardInput = [&console] { console.TakeInputWhileBusy(); },
       .signalDescriptor = signals::WakeDescriptor(),
       .drainSignalDescriptor = signals::DrainWake,
@@ -77,6 +85,32 @@ ProgramExit RunOnTerminal() {
   return end;
 }
 
+ProgramExit RunLocally() {
+  std::optional<SessionLimits> limits;
+  if (const std::optional<std::chrono::seconds> idle = IdleLimitFromEnvironment(false)) {
+    limits.emplace(SessionLimits::Rules{.timeLeft = {}, .idleLimit = idle});
+  }
+  PosixTerminalDevice device;
+  return RunOnTerminal(device, device.InputDescriptor(), PrinterDestinationFromEnvironment(),
+                       limits ? &*limits : nullptr);
+}
+
+// As a BBS door: everything the drop file and the settings say is checked
+// before the first byte goes to the caller.
+ProgramExit RunAsDoor(const std::string& dropFilePath) {
+  const DoorSettings door = ReadDropFile(dropFilePath);
+  // The caller's time counts from the door's start.
+  SessionLimits limits(SessionLimits::Rules{.timeLeft = door.timeLeft,
+                                            .idleLimit = IdleLimitFromEnvironment(true)});
+  CallerTerminal caller(door, dropFilePath, DoorProfileFromEnvironment());
+  if (!door.ansi) {
+    caller.TellAnsiIsNeeded();
+    return ProgramExit{kExitNormal, {}};
+  }
+  return RunOnTerminal(caller.Device(), caller.InputDescriptor(),
+                       WithNodeNumber(PrinterDestinationFromEnvironment(), door.node), &limits);
+}
+
 int Run(int argumentCount, const char* const* arguments) {
   const CommandLineRequest request = ParseCommandLine(argumentCount, arguments);
   switch (request.action) {
@@ -88,12 +122,14 @@ int Run(int argumentCount, const char* const* arguments) {
       std::fputs(request.text.c_str(), stderr);
       return kExitUsage;
     case CommandLineRequest::Action::kRun:
+    case CommandLineRequest::Action::kRunDoor:
       break;
   }
 
   ProgramExit end;
   try {
-    end = RunOnTerminal();
+    end = request.action == CommandLineRequest::Action::kRunDoor ? RunAsDoor(request.dropFile)
+                                                                 : RunLocally();
   } catch (ProgramExit& exit) {
     end = std::move(exit);  // before the terminal was taken
   } catch (const std::exception& error) {

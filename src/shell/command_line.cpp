@@ -10,12 +10,18 @@ namespace {
 constexpr std::string_view kVersion = "netmeridian " NETMERIDIAN_VERSION "\n";
 
 constexpr std::string_view kUsage =
-    "Usage: netmeridian [--help | --version]\n"
+    "Usage: netmeridian [--door DROPFILE | --help | --version]\n"
     "\n"
     "The Netmeridian console: the service and its price plans, the connected\n"
     "bulletin boards, the outdial area-code lookup and the membership signup,\n"
     "on a colour terminal of at least 80x25. The signup prints the membership\n"
     "application and the keep-this-form sheet.\n"
+    "\n"
+    "  --door DROPFILE  run as a BBS door for the caller the drop file names:\n"
+    "                   DOOR32.SYS, DOOR.SYS, DORINFOn.DEF or CHAIN.TXT (in any\n"
+    "                   case). Keys and screen go over standard input and output,\n"
+    "                   or the telnet socket of a DOOR32.SYS; code page 437 on\n"
+    "                   the wire; the program ends when the caller's time is up\n"
     "\n"
     "Keys:\n"
     "  Ctrl+C      Ctrl+Break: ends the program from any screen\n"
@@ -31,12 +37,15 @@ constexpr std::string_view kUsage =
     "                       to), \"|command ...\" to pipe them to a print command\n"
     "                       such as \"|lp -o raw\", or a name ending in .pdf to\n"
     "                       typeset them as a PDF; printer.txt in the current\n"
-    "                       folder when not set\n"
+    "                       folder when not set; %N in it is the door's node\n"
+    "  NETMERIDIAN_IDLE     seconds without a key before the program ends (a beep\n"
+    "                       30 seconds before); 300 for a door, otherwise no\n"
+    "                       limit; 0 switches it off\n"
     "\n"
     "Exit status:\n"
-    "  0    normal end\n"
+    "  0    normal end, a door caller's time up or idle limit\n"
     "  1    printer or phone list error\n"
-    "  2    unsuitable terminal or bad argument\n"
+    "  2    unsuitable terminal, bad argument, setting or drop file\n"
     "  129  hang-up, end of input or terminal closed\n"
     "  130  Ctrl+Break (Ctrl+C) or SIGINT\n"
     "  143  SIGTERM\n";
@@ -45,20 +54,35 @@ constexpr std::string_view kUsage =
 
 CommandLineRequest ParseCommandLine(int argumentCount, const char* const* arguments) {
   using Action = CommandLineRequest::Action;
-  if (argumentCount < 2) return {Action::kRun, {}};
+  if (argumentCount < 2) return {Action::kRun, {}, {}};
   const std::string_view first = arguments[1];
   const auto reject = [](std::string_view argument) {
     // Shown as typed, except that control characters cannot act on the
     // terminal the message goes to.
     const std::string shown = WithoutControlCharacters(argument, '?');
     return CommandLineRequest{Action::kReject, "netmeridian: unknown argument '" + shown +
-                                                   "'; see netmeridian --help\n"};
+                                                   "'; see netmeridian --help\n", {}};
   };
+  if (first == "--door" || first.rfind("--door=", 0) == 0) {
+    const bool joined = first != "--door";
+    const int used = joined ? 2 : 3;
+    if (!joined && argumentCount < 3) {
+      return {Action::kReject, "netmeridian: --door needs the path of a drop file; see "
+                               "netmeridian --help\n", {}};
+    }
+    if (argumentCount > used) return reject(arguments[used]);
+    std::string path = joined ? std::string(first.substr(7)) : std::string(arguments[2]);
+    if (path.empty()) {
+      return {Action::kReject, "netmeridian: --door needs the path of a drop file; see "
+                               "netmeridian --help\n", {}};
+    }
+    return {Action::kRunDoor, {}, std::move(path)};
+  }
   // Anything else, or anything after --help or --version, is refused.
   if (first != "--help" && first != "-h" && first != "--version") return reject(first);
   if (argumentCount > 2) return reject(arguments[2]);
-  if (first == "--version") return {Action::kShowVersion, std::string(kVersion)};
-  return {Action::kShowHelp, std::string(kUsage)};
+  if (first == "--version") return {Action::kShowVersion, std::string(kVersion), {}};
+  return {Action::kShowHelp, std::string(kUsage), {}};
 }
 
 }  // namespace netmeridian

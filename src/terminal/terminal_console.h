@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "shell/console.h"
+#include "shell/session_limits.h"
 #include "terminal/key_decoder.h"
 #include "terminal/terminal_device.h"
 #include "terminal/terminal_renderer.h"
@@ -34,11 +35,19 @@ class TerminalConsole : public Console {
   // once on a Break, as a key wait would.
   void TakeInputWhileBusy();
 
+  // From now on the key waits keep to `limits` (which must outlive the
+  // console): a beep when the idle limit is near, and the end of the
+  // program with the limit's farewell on a line below the screen when the
+  // time is up or no key came. Only key waits end the program, so a
+  // printout in progress always finishes first.
+  void LimitSession(SessionLimits& limits) { limits_ = &limits; }
+
   enum class CursorAtEnd {
     kWhereTheScreenHasIt,  // an ordinary end: the last screen stays as it is
     kBelowTheScreen,       // a message follows on standard error
   };
-  // Shows the last screen and gives the terminal back as it was found.
+  // Shows the last screen and gives the terminal back as it was found; after
+  // a session limit, the farewell follows on a line of its own.
   // Never throws; later calls do nothing.
   void Finish(CursorAtEnd cursorAtEnd);
 
@@ -50,6 +59,8 @@ class TerminalConsole : public Console {
 
  private:
   void HandleSignals();
+  // Beeps or ends the program for what the session limits have due.
+  void KeepToLimits();
   void ReadInput();
   void Feed(std::string_view bytes);
   void CollectDecodedKeys();
@@ -72,6 +83,8 @@ class TerminalConsole : public Console {
   std::optional<TerminalSize> size_;
   bool tooSmall_ = false;
   bool open_ = false;
+  SessionLimits* limits_ = nullptr;
+  std::string farewell_;
 };
 
 }  // namespace netmeridian

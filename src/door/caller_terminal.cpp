@@ -1,0 +1,60 @@
+#include "door/caller_terminal.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "door/stream_terminal_device.h"
+#include "shell/program_exit.h"
+#include "shell/text_helpers.h"
+#include "terminal/posix_terminal_device.h"
+
+namespace netmeridian {
+
+namespace {
+
+bool IsSocket(int descriptor) {
+  struct stat status {};
+  return ::fstat(descriptor, &status) == 0 && S_ISSOCK(status.st_mode);
+}
+
+}  // namespace
+
+CallerTerminal::CallerTerminal(const DoorSettings& settings, const std::string& dropFilePath,
+                               DoorTerminalProfile profile) {
+  if (settings.connection == DoorConnection::kTelnet) {
+    const int socket = settings.socketHandle;
+    if (!IsSocket(socket)) {
+      throw ProgramExit{kExitUsage, "drop file " + WithoutControlCharacters(dropFilePath, '?') +
+                                        ", line 2: handle " + std::to_string(socket) +
+                                        " is not an open socket of this process"};
+    }
+    // A print command started later must not hold the caller's connection
+    // open after the door has ended.
+    ::fcntl(socket, F_SETFD, ::fcntl(socket, F_GETFD) | FD_CLOEXEC);
+    inner_ = std::make_unique<StreamTerminalDevice>(socket, socket,
+                                                    StreamTerminalDevice::Protocol::kTelnet);
+    input_ = socket;
+  } else if (::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1) {
+    inner_ = std::make_unique<PosixTerminalDevice>();
+    input_ = STDIN_FILENO;
+  } else {
+    inner_ = std::make_unique<StreamTerminalDevice>(STDIN_FILENO, STDOUT_FILENO,
+                                                    StreamTerminalDevice::Protocol::kRaw);
+    input_ = STDIN_FILENO;
+  }
+  door_ = std::make_unique<DoorTerminalDevice>(*inner_, std::move(profile));
+}
+
+CallerTerminal::~CallerTerminal() = default;
+
+void CallerTerminal::TellAnsiIsNeeded() {
+  // Opened for the signal handling (a caller who has gone gives a write
+  // error, not SIGPIPE) and, on a terminal, for raw output, so that the
+  // line ends exactly as written.
+  door_->Open({});
+  door_->Write(std::string(kAnsiNeeded) + "\r\n");
+  door_->Close();
+}
+
+}  // namespace netmeridian

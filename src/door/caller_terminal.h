@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "door/door_terminal_device.h"
+#include "door/drop_file.h"
+
+namespace netmeridian {
+
+// The caller's side of a door run, chosen from the drop file: the telnet
+// socket that DOOR32.SYS names, or standard input and output (a terminal
+// the BBS made, or pipes).
+class CallerTerminal {
+ public:
+  // A socket handle that is not an open socket of this process ends the
+  // program (ProgramExit, status 2) with the drop file's path and line.
+  CallerTerminal(const DoorSettings& settings, const std::string& dropFilePath,
+                 DoorTerminalProfile profile);
+  ~CallerTerminal();
+  CallerTerminal(const CallerTerminal&) = delete;
+  CallerTerminal& operator=(const CallerTerminal&) = delete;
+
+  TerminalDevice& Device() { return *door_; }
+  // Where the caller's keys arrive, for waits outside the console.
+  int InputDescriptor() const { return input_; }
+
+  // The one plain line for a caller whose terminal has no ANSI colour: not
+  // a single escape sequence goes out.
+  void TellAnsiIsNeeded();
+
+  static constexpr std::string_view kAnsiNeeded = "This program needs an ANSI (colour) terminal.";
+
+ private:
+  std::unique_ptr<TerminalDevice> inner_;
+  std::unique_ptr<DoorTerminalDevice> door_;
+  int input_ = 0;
+};
+
+}  // namespace netmeridian
