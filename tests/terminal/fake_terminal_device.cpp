@@ -58,6 +58,11 @@ FakeTerminalDevice& FakeTerminalDevice::NothingFor(int milliseconds) {
   return *this;
 }
 
+FakeTerminalDevice& FakeTerminalDevice::Then(Step step) {
+  script_.push_back(std::move(step));
+  return *this;
+}
+
 std::string FakeTerminalDevice::TakeWritten() {
   std::string recent = written.substr(taken_);
   taken_ = written.size();

@@ -40,6 +40,7 @@ class FakeTerminalDevice : public TerminalDevice {
   FakeTerminalDevice& Resize(int columns, int rows);
   FakeTerminalDevice& EndInput();
   FakeTerminalDevice& NothingFor(int milliseconds);  // a wait that times out
+  FakeTerminalDevice& Then(Step step);                // any other wait
   std::size_t StepsLeft() const { return script_.size(); }
   // Bytes written since the last call.
   std::string TakeWritten();
