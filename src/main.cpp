@@ -78,6 +78,12 @@ ProgramExit RunOnTerminal(TerminalDevice& device, int keyboardDescriptor,
   } catch (ProgramExit& exit) {
     if (end.message.empty()) end = std::move(exit);
   }
+  // A caller's time that ran out while the printout went on is told once
+  // it has finished.
+  if (limits != nullptr && end.status == kExitNormal && end.message.empty() &&
+      limits->TakeDue() == SessionLimits::Due::kTimeUp) {
+    console.SayAtTheEnd(limits->Farewell(SessionLimits::Due::kTimeUp));
+  }
   // A message needs a line below the screen; an ordinary end leaves the
   // cursor where the last screen has it.
   console.Finish(end.message.empty() ? TerminalConsole::CursorAtEnd::kWhereTheScreenHasIt

@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "shell/console.h"
@@ -41,6 +42,10 @@ class TerminalConsole : public Console {
   // time is up or no key came. Only key waits end the program, so a
   // printout in progress always finishes first.
   void LimitSession(SessionLimits& limits) { limits_ = &limits; }
+
+  // A line for the user on a line of its own below the last screen, when
+  // the terminal is given back.
+  void SayAtTheEnd(std::string line) { farewell_ = std::move(line); }
 
   enum class CursorAtEnd {
     kWhereTheScreenHasIt,  // an ordinary end: the last screen stays as it is

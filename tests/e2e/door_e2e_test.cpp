@@ -185,6 +185,46 @@ INSTANTIATE_TEST_SUITE_P(EachDropFile, DoorKindTest,
                                            Kind::kChainTxt),
                          KindTestName);
 
+// The time runs out while the printer is stuck in the middle of the
+// printout: the printout finishes first, and then the caller reads that
+// the time is up. CHAIN.TXT counts in seconds, so ten of them do.
+TEST(DoorTimeLimitTest, APrintoutInProgressFinishesBeforeTheTimeIsUp) {
+  StuckPrinter printer;
+  ASSERT_TRUE(printer.Ready());
+  std::string chain = DropFileContent(Kind::kChainTxt, true);
+  chain.replace(chain.find("60.000"), 6, "10");
+  const NodeFolder node("CHAIN.TXT", chain);
+  ProgramOptions options;
+  options.arguments = {"--door", node.dropFile};
+  options.environment["NETMERIDIAN_PRINTER"] = printer.Path();
+  options.environment["NETMERIDIAN_CHARSET"] = "UTF-8";
+  const Clock::time_point start = Clock::now();
+  ProgramSession session(options);
+  ASSERT_TRUE(SignUpToReadyPrompt(session, signup::Account::kRegular));
+  session.Send(keys::kEnter);
+  // The printer takes no more while the ten seconds run out.
+  ASSERT_TRUE(session.HoldsFor(
+      "the program printing", [](const VtermScreen&) { return true; },
+      std::chrono::duration_cast<milliseconds>(seconds(11) - (Clock::now() - start))));
+  ASSERT_FALSE(session.WaitForExit(milliseconds(0)).has_value()) << "ended in the printout";
+  std::string printed;
+  const Clock::time_point giveUp = Clock::now() + seconds(5);
+  while (!session.WaitForExit(milliseconds(20)) && Clock::now() < giveUp) {
+    printed += printer.TakeAll();
+  }
+  printed += printer.TakeAll();
+  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(0)));
+  EXPECT_NE(printed.find("Thank you for selecting Netmeridian!"), std::string::npos)
+      << "the printout was cut short";
+  // The closing banner, moved up by the line below it; the cursor waits at
+  // the start of the next line for whatever the BBS sends next.
+  const VtermScreen& screen = session.Screen();
+  EXPECT_TRUE(screen.HasTextAt(12, 15, kCompanyName)) << screen.Dump();
+  EXPECT_EQ(RowOfItsOwn(screen, kTimeUp), 24) << screen.Dump();
+  EXPECT_EQ(screen.CursorRow(), 25);
+  EXPECT_EQ(screen.CursorColumn(), 1);
+}
+
 TEST(DoorStartTest, ABadDropFileEndsWithStatus2BeforeAnythingIsSent) {
   struct Case {
     std::string name;
