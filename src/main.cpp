@@ -108,7 +108,7 @@ ProgramExit RunAsDoor(const std::string& dropFilePath) {
   // The caller's time counts from the door's start.
   SessionLimits limits(SessionLimits::Rules{.timeLeft = door.timeLeft,
                                             .idleLimit = IdleLimitFromEnvironment(true)});
-  CallerTerminal caller(door, dropFilePath, DoorProfileFromEnvironment());
+  CallerTerminal caller(door, DoorProfileFromEnvironment());
   if (!door.ansi) {
     caller.TellAnsiIsNeeded();
     return ProgramExit{kExitNormal, {}};

@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include "door/stream_terminal_device.h"
-#include "shell/program_exit.h"
-#include "shell/text_helpers.h"
 #include "terminal/posix_terminal_device.h"
 
 namespace netmeridian {
@@ -20,15 +18,9 @@ bool IsSocket(int descriptor) {
 
 }  // namespace
 
-CallerTerminal::CallerTerminal(const DoorSettings& settings, const std::string& dropFilePath,
-                               DoorTerminalProfile profile) {
-  if (settings.connection == DoorConnection::kTelnet) {
+CallerTerminal::CallerTerminal(const DoorSettings& settings, DoorTerminalProfile profile) {
+  if (settings.connection == DoorConnection::kTelnet && IsSocket(settings.socketHandle)) {
     const int socket = settings.socketHandle;
-    if (!IsSocket(socket)) {
-      throw ProgramExit{kExitUsage, "drop file " + WithoutControlCharacters(dropFilePath, '?') +
-                                        ", line 2: handle " + std::to_string(socket) +
-                                        " is not an open socket of this process"};
-    }
     // A print command started later must not hold the caller's connection
     // open after the door has ended.
     ::fcntl(socket, F_SETFD, ::fcntl(socket, F_GETFD) | FD_CLOEXEC);

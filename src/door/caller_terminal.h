@@ -13,10 +13,11 @@ namespace netmeridian {
 // the BBS made, or pipes).
 class CallerTerminal {
  public:
-  // A socket handle that is not an open socket of this process ends the
-  // program (ProgramExit, status 2) with the drop file's path and line.
-  CallerTerminal(const DoorSettings& settings, const std::string& dropFilePath,
-                 DoorTerminalProfile profile);
+  // A DOOR32.SYS telnet handle that is not an open socket of this process
+  // means standard input and output: BBSes on Unix that run their doors on
+  // a pty write comm type 2 with the handle of standard output, or one of
+  // their own that the door does not inherit.
+  CallerTerminal(const DoorSettings& settings, DoorTerminalProfile profile);
   ~CallerTerminal();
   CallerTerminal(const CallerTerminal&) = delete;
   CallerTerminal& operator=(const CallerTerminal&) = delete;

@@ -113,7 +113,9 @@ DoorSettings ParseDoor32Sys(const LineReader& file) {
                         : type == 1 ? DoorConnection::kSerial
                                     : DoorConnection::kTelnet;
   if (settings.connection == DoorConnection::kTelnet) {
-    settings.socketHandle = static_cast<int>(file.Number(2, "the socket handle", 0, kMany));
+    // A negative handle is no socket; whether a handle is one of this
+    // process is for the door to find out.
+    settings.socketHandle = static_cast<int>(file.Number(2, "the socket handle", -kMany, kMany));
   } else {
     (void)file.Text(2, "the comm handle");
   }

@@ -17,14 +17,14 @@ enum class DropFileKind { kDoor32Sys, kDoorSys, kDorinfoDef, kChainTxt };
 enum class DoorConnection {
   kLocal,   // standard input and output (a pty the BBS made, or pipes)
   kSerial,  // a serial port the BBS holds open; still standard input and output
-  kTelnet,  // the socket descriptor `socketHandle`, inherited from the BBS
+  kTelnet,  // telnet on `socketHandle`, when it is a socket inherited from the BBS
 };
 
 // What the door needs to know from a drop file.
 struct DoorSettings {
   DropFileKind kind = DropFileKind::kDoor32Sys;
   DoorConnection connection = DoorConnection::kLocal;
-  int socketHandle = -1;  // kTelnet only
+  int socketHandle = -1;  // kTelnet only; may be no socket at all
   int node = 1;
   // The caller's time left on the BBS at the moment the door starts.
   std::chrono::seconds timeLeft{0};

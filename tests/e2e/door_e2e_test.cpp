@@ -235,8 +235,8 @@ TEST(DoorStartTest, ABadDropFileEndsWithStatus2BeforeAnythingIsSent) {
   badMinutes.replace(badMinutes.find("\r\n1\r\nGR"), 9, "\r\nsoon\r\nGR");
   const std::vector<Case> cases = {
       {"DOOR.SYS", badMinutes, {"DOOR.SYS, line 19", "minutes left", "\"soon\""}},
-      {"door32.sys", "2\r\n999\r\n38400\r\nX\r\n1\r\nJane\r\njane\r\n20\r\n1\r\n1\r\n3\r\n",
-       {"door32.sys, line 2", "not an open socket"}},
+      {"door32.sys", "2\r\nsocket\r\n38400\r\nX\r\n1\r\nJane\r\njane\r\n20\r\n1\r\n1\r\n3\r\n",
+       {"door32.sys, line 2", "socket handle"}},
       {"DOOR32.SYS", "0\r\n0\r\n", {"DOOR32.SYS, line 6"}},
       {"EXITINFO.BBS", "", {"EXITINFO.BBS", "DOOR32.SYS"}},
   };
@@ -264,6 +264,25 @@ TEST(DoorStartTest, ABadDropFileEndsWithStatus2BeforeAnythingIsSent) {
   EXPECT_NE(session.Output().find("/nonexistent/DOOR.SYS"), std::string::npos);
 }
 
+// A telnet DOOR32.SYS whose handle is no socket of the program (standard
+// output, or a descriptor the BBS kept): the caller is on standard input
+// and output, here the pty.
+TEST(DoorStartTest, ATelnetHandleThatIsNoSocketMeansStandardInputAndOutput) {
+  for (const char* handle : {"1", "999", "-1"}) {
+    SCOPED_TRACE(handle);
+    const NodeFolder node("DOOR32.SYS", Lines({"2", handle, "38400", "Mystic", "1", "Jane Caller",
+                                               "jcaller", "20", "10", "1", "3"}));
+    ProgramOptions options;
+    options.arguments = {"--door", node.dropFile};
+    options.environment["NETMERIDIAN_CHARSET"] = "UTF-8";
+    ProgramSession session(options);
+    ASSERT_TRUE(session.PassStartScreen());
+    session.Send(keys::kCtrlC);
+    ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(130)));
+    EXPECT_TRUE(SettingsRestored(session));
+  }
+}
+
 // No key for NETMERIDIAN_IDLE seconds: one beep, then the goodbye.
 TEST(DoorIdleTest, ThreeSecondsWithoutAKeyEndTheDoor) {
   const NodeFolder node("DOOR32.SYS", DropFileContent(Kind::kDoor32Sys, true, 10));
@@ -281,6 +300,18 @@ TEST(DoorIdleTest, ThreeSecondsWithoutAKeyEndTheDoor) {
   EXPECT_GT(RowOfItsOwn(session.Screen(), "No key for 3 seconds: goodbye."), 0)
       << session.Screen().Dump();
   EXPECT_TRUE(SettingsRestored(session));
+}
+
+// Outside a door there is no idle limit unless one is set.
+TEST(DoorIdleTest, AnIdleLimitSetForAnOrdinaryRun) {
+  ProgramOptions options;
+  options.environment["NETMERIDIAN_IDLE"] = "2";
+  ProgramSession session(options);
+  ASSERT_TRUE(session.PassStartScreen());
+  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(0), seconds(4)));
+  EXPECT_EQ(session.Screen().Bells(), 1);
+  EXPECT_GT(RowOfItsOwn(session.Screen(), "No key for 2 seconds: goodbye."), 0)
+      << session.Screen().Dump();
 }
 
 // Standard input and output are pipes: nothing to set on them, the keys
