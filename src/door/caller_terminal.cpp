@@ -44,7 +44,7 @@ void CallerTerminal::TellAnsiIsNeeded() {
   // Opened for the signal handling (a caller who has gone gives a write
   // error, not SIGPIPE) and, on a terminal, for raw output, so that the
   // line ends exactly as written.
-  door_->Open({});
+  door_->Open("");
   door_->Write(std::string(kAnsiNeeded) + "\r\n");
   door_->Close();
 }
