@@ -103,8 +103,9 @@ ProgramExit RunLocally() {
 
 // As a BBS door: everything the drop file and the settings say is checked
 // before the first byte goes to the caller.
-ProgramExit RunAsDoor(const std::string& dropFilePath) {
-  const DoorSettings door = ReadDropFile(dropFilePath);
+ProgramExit RunAsDoor(const std::string& dropFilePath, std::optional<int> node) {
+  DoorSettings door = ReadDropFile(dropFilePath);
+  if (node) door.node = *node;
   // The caller's time counts from the door's start.
   SessionLimits limits(SessionLimits::Rules{.timeLeft = door.timeLeft,
                                             .idleLimit = IdleLimitFromEnvironment(true)});
@@ -134,7 +135,7 @@ int Run(int argumentCount, const char* const* arguments) {
 
   ProgramExit end;
   try {
-    end = request.action == CommandLineRequest::Action::kRunDoor ? RunAsDoor(request.dropFile)
+    end = request.action == CommandLineRequest::Action::kRunDoor ? RunAsDoor(request.dropFile, request.node)
                                                                  : RunLocally();
   } catch (ProgramExit& exit) {
     end = std::move(exit);  // before the terminal was taken

@@ -131,9 +131,12 @@ DoorSettings ParseDoor32Sys(const LineReader& file) {
 DoorSettings ParseDoorSys(const LineReader& file) {
   DoorSettings settings;
   settings.kind = DropFileKind::kDoorSys;
+  // "COM1:", or "COM1" as some BBSes write it; COM0 is a local caller.
   const std::string port = AsciiUpperCased(file.Text(1, "the comm port, COMn:"));
-  const bool portFits = port.size() > 4 && port.rfind("COM", 0) == 0 && port.back() == ':' &&
-                        WholeNumber(std::string_view(port).substr(3, port.size() - 4));
+  std::string_view number = port;
+  if (!number.empty() && number.back() == ':') number.remove_suffix(1);
+  const bool portFits = number.size() > 3 && number.substr(0, 3) == "COM" &&
+                        WholeNumber(number.substr(3)).value_or(-1) >= 0;
   if (!portFits) {
     throw DropFileError{1, "the comm port must read COMn: (COM0: for a local caller), not \"" +
                                WithoutControlCharacters(port, '?') + "\""};
@@ -176,11 +179,8 @@ DoorSettings ParseChainTxt(const LineReader& file) {
                                 WithoutControlCharacters(seconds, '?') + "\""};
   }
   settings.timeLeft = std::chrono::seconds(*value);
-  // Line 32, the instance (node), came with later versions of the format;
-  // older files mean the only node, 1.
-  if (file.Has(32) && !file.Text(32, "the node number").empty()) {
-    settings.node = static_cast<int>(file.Number(32, "the node number", 0, kMany));
-  }
+  // The file names no node (its later lines hold the network's system
+  // number, not the node): node 1 unless the command line tells another.
   return settings;
 }
 

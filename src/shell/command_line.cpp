@@ -1,6 +1,8 @@
 #include "shell/command_line.h"
 #include "shell/text_helpers.h"
 
+#include <charconv>
+#include <optional>
 #include <string_view>
 
 namespace netmeridian {
@@ -10,7 +12,7 @@ namespace {
 constexpr std::string_view kVersion = "netmeridian " NETMERIDIAN_VERSION "\n";
 
 constexpr std::string_view kUsage =
-    "Usage: netmeridian [--door DROPFILE | --help | --version]\n"
+    "Usage: netmeridian [--door DROPFILE [--node N] | --help | --version]\n"
     "\n"
     "The Netmeridian console: the service and its price plans, the connected\n"
     "bulletin boards, the outdial area-code lookup and the membership signup,\n"
@@ -23,6 +25,8 @@ constexpr std::string_view kUsage =
     "                   or the telnet socket of a DOOR32.SYS, in code page 437\n"
     "                   unless NETMERIDIAN_CHARSET is UTF-8 or ASCII; the program\n"
     "                   ends when the caller's time is up\n"
+    "  --node N         the caller's node, for a drop file without one (CHAIN.TXT)\n"
+    "                   or instead of the drop file's\n"
     "\n"
     "Keys:\n"
     "  Ctrl+C      Ctrl+Break: ends the program from any screen\n"
@@ -51,39 +55,72 @@ constexpr std::string_view kUsage =
     "  130  Ctrl+Break (Ctrl+C) or SIGINT\n"
     "  143  SIGTERM\n";
 
+using Action = CommandLineRequest::Action;
+
+CommandLineRequest Reject(std::string_view complaint) {
+  return {Action::kReject, "netmeridian: " + std::string(complaint) + "; see netmeridian --help\n",
+          {}, {}};
+}
+
+CommandLineRequest RejectUnknown(std::string_view argument) {
+  // Shown as typed, except that control characters cannot act on the
+  // terminal the message goes to.
+  return Reject("unknown argument '" + WithoutControlCharacters(argument, '?') + "'");
+}
+
+bool StartsWith(std::string_view text, std::string_view start) {
+  return text.substr(0, start.size()) == start;
+}
+
+// --door PATH and --node N, in either order, each at most once; either may
+// be joined to its value with "=".
+CommandLineRequest ParseDoorArguments(int argumentCount, const char* const* arguments) {
+  std::optional<std::string> dropFile;
+  std::optional<int> node;
+  for (int index = 1; index < argumentCount; ++index) {
+    const std::string_view word = arguments[index];
+    const bool isDoor = word == "--door" || StartsWith(word, "--door=");
+    const bool isNode = word == "--node" || StartsWith(word, "--node=");
+    if (!isDoor && !isNode) return RejectUnknown(word);
+    std::string_view value;
+    if (word.size() > 6) {
+      value = word.substr(7);
+    } else if (index + 1 < argumentCount) {
+      value = arguments[++index];
+    }
+    if (isDoor) {
+      if (dropFile) return RejectUnknown(word);
+      if (value.empty()) return Reject("--door needs the path of a drop file");
+      dropFile = std::string(value);
+      continue;
+    }
+    if (node) return RejectUnknown(word);
+    int number = 0;
+    const char* end = value.data() + value.size();
+    const auto [stop, error] = std::from_chars(value.data(), end, number);
+    if (value.empty() || error != std::errc{} || stop != end || number < 0) {
+      return Reject("--node needs a node number, not '" + WithoutControlCharacters(value, '?') +
+                    "'");
+    }
+    node = number;
+  }
+  if (!dropFile) return Reject("--node goes with --door");
+  return {Action::kRunDoor, {}, std::move(*dropFile), node};
+}
+
 }  // namespace
 
 CommandLineRequest ParseCommandLine(int argumentCount, const char* const* arguments) {
-  using Action = CommandLineRequest::Action;
-  if (argumentCount < 2) return {Action::kRun, {}, {}};
+  if (argumentCount < 2) return {Action::kRun, {}, {}, {}};
   const std::string_view first = arguments[1];
-  const auto reject = [](std::string_view argument) {
-    // Shown as typed, except that control characters cannot act on the
-    // terminal the message goes to.
-    const std::string shown = WithoutControlCharacters(argument, '?');
-    return CommandLineRequest{Action::kReject, "netmeridian: unknown argument '" + shown +
-                                                   "'; see netmeridian --help\n", {}};
-  };
-  if (first == "--door" || first.rfind("--door=", 0) == 0) {
-    const bool joined = first != "--door";
-    const int used = joined ? 2 : 3;
-    if (!joined && argumentCount < 3) {
-      return {Action::kReject, "netmeridian: --door needs the path of a drop file; see "
-                               "netmeridian --help\n", {}};
-    }
-    if (argumentCount > used) return reject(arguments[used]);
-    std::string path = joined ? std::string(first.substr(7)) : std::string(arguments[2]);
-    if (path.empty()) {
-      return {Action::kReject, "netmeridian: --door needs the path of a drop file; see "
-                               "netmeridian --help\n", {}};
-    }
-    return {Action::kRunDoor, {}, std::move(path)};
+  if (StartsWith(first, "--door") || StartsWith(first, "--node")) {
+    return ParseDoorArguments(argumentCount, arguments);
   }
   // Anything else, or anything after --help or --version, is refused.
-  if (first != "--help" && first != "-h" && first != "--version") return reject(first);
-  if (argumentCount > 2) return reject(arguments[2]);
-  if (first == "--version") return {Action::kShowVersion, std::string(kVersion), {}};
-  return {Action::kShowHelp, std::string(kUsage), {}};
+  if (first != "--help" && first != "-h" && first != "--version") return RejectUnknown(first);
+  if (argumentCount > 2) return RejectUnknown(arguments[2]);
+  if (first == "--version") return {Action::kShowVersion, std::string(kVersion), {}, {}};
+  return {Action::kShowHelp, std::string(kUsage), {}, {}};
 }
 
 }  // namespace netmeridian

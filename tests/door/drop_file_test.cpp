@@ -41,15 +41,13 @@ std::vector<std::string> DorinfoDef(std::string graphics = "1") {
           "Albuquerque, NM", graphics, "20", "42", "-1"};
 }
 
-std::vector<std::string> ChainTxt(std::string ansi = "1", std::string secondsLeft = "2520.000",
-                                  std::string node = "3") {
-  std::vector<std::string> lines = {"14", "JCALLER", "Jane Caller", "", "33", "F", "0",
-                                    "01/01/91", "80", "25", "20", "0", "0", ansi, "1",
-                                    secondsLeft, "/bbs/gfiles/", "/bbs/data/", "chain.log",
-                                    "38400", "1", "Lighthouse BBS", "The Sysop", "0", "0",
-                                    "0", "0", "0", "0", "8N1", "38400"};
-  if (!node.empty()) lines.push_back(node);
-  return lines;
+// As WWIV writes it: the seconds padded and with a fraction; line 32 is the
+// network's system number, not the node.
+std::vector<std::string> ChainTxt(std::string ansi = "1", std::string secondsLeft = "    2520.00") {
+  return {"14", "JCALLER", "Jane Caller", "", "33", "F", "      0.00", "01/01/91", "80", "25",
+          "20", "0", "0", ansi, "1", secondsLeft, "/bbs/gfiles/", "/bbs/data/", "chain.log",
+          "38400", "1", "Lighthouse BBS", "The Sysop", "0", "0", "0", "0", "0", "0", "8N1",
+          "38400", "4000", "N", "N", "N", "0", "0"};
 }
 
 DoorSettings Parsed(const std::string& name, const std::string& content) {
@@ -93,7 +91,7 @@ TEST(DropFileTest, EachKindGivesNodeTimeAnsiAndConnectionWithEitherLineEnd) {
       SCOPED_TRACE(c.name + (end == "\n" ? " LF" : " CR LF"));
       const DoorSettings door = Parsed(c.name, Joined(c.lines, end));
       EXPECT_EQ(door.kind, c.kind);
-      EXPECT_EQ(door.node, 3);
+      EXPECT_EQ(door.node, c.kind == DropFileKind::kChainTxt ? 1 : 3);
       EXPECT_EQ(door.timeLeft, seconds(42 * 60));
       EXPECT_TRUE(door.ansi);
       EXPECT_EQ(door.connection, c.connection);
@@ -122,10 +120,13 @@ TEST(DropFileTest, CallersWithoutAnsi) {
   }
 }
 
-TEST(DropFileTest, NodeOfADorinfoFileIsItsNumberAndChainTxtWithoutOneIsNodeOne) {
+TEST(DropFileTest, NodeOfADorinfoFileIsItsNumberAndValuesAsBbsesWriteThem) {
   EXPECT_EQ(Parsed("DORINFO1.DEF", Joined(DorinfoDef(), "\n")).node, 1);
   EXPECT_EQ(Parsed("DORINFO12.DEF", Joined(DorinfoDef(), "\n")).node, 12);
-  EXPECT_EQ(Parsed("CHAIN.TXT", Joined(ChainTxt("1", "60", ""), "\n")).node, 1);
+  // WWIV writes "COM0" without the colon.
+  std::vector<std::string> wwivDoorSys = DoorSys();
+  wwivDoorSys[0] = "COM0";
+  EXPECT_EQ(Parsed("DOOR.SYS", Joined(wwivDoorSys, "\n")).node, 3);
   // Seconds as a whole number, or with a fraction that is dropped.
   EXPECT_EQ(Parsed("CHAIN.TXT", Joined(ChainTxt("1", "60"), "\n")).timeLeft, seconds(60));
   EXPECT_EQ(Parsed("CHAIN.TXT", Joined(ChainTxt("1", "59.9"), "\n")).timeLeft, seconds(59));
@@ -172,7 +173,6 @@ TEST(DropFileTest, MalformedFilesNameTheLine) {
       {"DOOR32.SYS", with(Door32Sys(), 11, "3a"), 11},
       {"DOOR32.SYS", shortened(Door32Sys(), 10), 11},
       {"DOOR32.SYS", {}, 1},
-      {"DOOR.SYS", with(DoorSys(), 1, "COM1"), 1},
       {"DOOR.SYS", with(DoorSys(), 1, "LPT1:"), 1},
       {"DOOR.SYS", with(DoorSys(), 4, "node"), 4},
       {"DOOR.SYS", with(DoorSys(), 19, ""), 19},
@@ -184,7 +184,8 @@ TEST(DropFileTest, MalformedFilesNameTheLine) {
       {"CHAIN.TXT", with(ChainTxt(), 14, "Y"), 14},
       {"CHAIN.TXT", with(ChainTxt(), 16, "a lot"), 16},
       {"CHAIN.TXT", with(ChainTxt(), 16, "-1"), 16},
-      {"CHAIN.TXT", with(ChainTxt(), 32, "three"), 32},
+      {"DOOR.SYS", with(DoorSys(), 1, "COM:"), 1},
+      {"DOOR.SYS", with(DoorSys(), 1, "COM-1:"), 1},
       {"CHAIN.TXT", shortened(ChainTxt(), 15), 16},
   };
   for (const Case& c : cases) {

@@ -65,12 +65,22 @@ std::string DropFileContent(Kind kind, bool ansi, int minutes = 1) {
       return Lines({"Lighthouse BBS", "SYSOP", "", "COM0", "38400 BAUD,N,8,1", "0", "JANE",
                     "CALLER", "Albuquerque, NM", ansi ? "1" : "0", "20", left, "-1"});
     case Kind::kChainTxt:
-      return Lines({"14", "JCALLER", "Jane Caller", "", "33", "F", "0", "01/01/91", "80", "25",
-                    "20", "0", "0", ansi ? "1" : "0", "1", std::to_string(minutes * 60) + ".000",
-                    "/bbs/gfiles/", "/bbs/data/", "chain.log", "38400", "0", "Lighthouse BBS",
-                    "The Sysop", "0", "0", "0", "0", "0", "0", "8N1", "38400", "3"});
+      // No node in it: the command line gives it (DoorArguments).
+      return Lines({"14", "JCALLER", "Jane Caller", "", "33", "F", "      0.00", "01/01/91",
+                    "80", "25", "20", "0", "0", ansi ? "1" : "0", "1",
+                    "    " + std::to_string(minutes * 60) + ".00", "/bbs/gfiles/", "/bbs/data/",
+                    "chain.log", "KB", "0", "Lighthouse BBS", "The Sysop", "0", "0", "0", "0",
+                    "0", "0", "8N1", "38400", "4000", "N", "N", "N", "0", "0"});
   }
   return {};
+}
+
+// The command line of a door for node 3: CHAIN.TXT names no node, so the
+// BBS gives it.
+std::vector<std::string> DoorArguments(Kind kind, const std::string& dropFile) {
+  std::vector<std::string> arguments = {"--door", dropFile};
+  if (kind == Kind::kChainTxt) arguments.insert(arguments.end(), {"--node", "3"});
+  return arguments;
 }
 
 // The BBS's folder for node 3, with the drop file in it.
@@ -118,7 +128,7 @@ std::string KindTestName(const ::testing::TestParamInfo<Kind>& info) {
 TEST_P(DoorKindTest, SignupPrintsIntoTheNodesFile) {
   const NodeFolder node(NameOf(GetParam()), DropFileContent(GetParam(), true));
   ProgramOptions options;
-  options.arguments = {"--door", node.dropFile};
+  options.arguments = DoorArguments(GetParam(), node.dropFile);
   options.environment["NETMERIDIAN_PRINTER"] = node.PrinterPattern();
   // The signup's screens are read as UTF-8 here; code page 437 on the
   // wire is the time limit's test.
@@ -143,7 +153,7 @@ TEST_P(DoorKindTest, SignupPrintsIntoTheNodesFile) {
 TEST_P(DoorKindTest, TheCallersMinuteRunsOut) {
   const NodeFolder node(NameOf(GetParam()), DropFileContent(GetParam(), true));
   ProgramOptions options;
-  options.arguments = {"--door", node.dropFile};
+  options.arguments = DoorArguments(GetParam(), node.dropFile);
   options.environment["NETMERIDIAN_PRINTER"] = node.PrinterPattern();
   options.environment["TERM"] = std::nullopt;
   const Clock::time_point start = Clock::now();
@@ -192,7 +202,7 @@ TEST(DoorTimeLimitTest, APrintoutInProgressFinishesBeforeTheTimeIsUp) {
   StuckPrinter printer;
   ASSERT_TRUE(printer.Ready());
   std::string chain = DropFileContent(Kind::kChainTxt, true);
-  chain.replace(chain.find("60.000"), 6, "10");
+  chain.replace(chain.find("60.00"), 5, "10");
   const NodeFolder node("CHAIN.TXT", chain);
   ProgramOptions options;
   options.arguments = {"--door", node.dropFile};

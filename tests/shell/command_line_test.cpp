@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace netmeridian {
@@ -21,7 +23,8 @@ TEST(CommandLineTest, HelpNamesKeysEnvironmentAndExitStatuses) {
   ASSERT_EQ(help.action, Action::kShowHelp);
   for (const char* part : {"Usage: netmeridian", "Ctrl+C", "Ctrl+Break", "Backspace", "Insert",
                            "Escape", "NETMERIDIAN_PRINTER", "130", "129", "143", "--door",
-                           "DOOR32.SYS", "DORINFOn.DEF", "NETMERIDIAN_IDLE", "%N"}) {
+                           "DOOR32.SYS", "DORINFOn.DEF", "NETMERIDIAN_IDLE", "%N",
+                           "--node"}) {
     EXPECT_NE(help.text.find(part), std::string::npos) << part;
   }
   const CommandLineRequest version = Parse({"--version"});
@@ -29,26 +32,47 @@ TEST(CommandLineTest, HelpNamesKeysEnvironmentAndExitStatuses) {
   EXPECT_EQ(version.text.rfind("netmeridian ", 0), 0u);
 }
 
-TEST(CommandLineTest, DoorTakesTheDropFilesPath) {
-  for (const std::vector<const char*>& arguments :
-       {std::vector<const char*>{"--door", "/bbs/node3/DOOR32.SYS"},
-        std::vector<const char*>{"--door=/bbs/node3/DOOR32.SYS"}}) {
-    const CommandLineRequest request = Parse(arguments);
-    EXPECT_EQ(request.action, Action::kRunDoor);
-    EXPECT_EQ(request.dropFile, "/bbs/node3/DOOR32.SYS");
+TEST(CommandLineTest, DoorTakesTheDropFilesPathAndANode) {
+  struct Case {
+    std::vector<const char*> arguments;
+    std::string dropFile;
+    std::optional<int> node;
+  };
+  const std::vector<Case> cases = {
+      {{"--door", "/bbs/node3/DOOR32.SYS"}, "/bbs/node3/DOOR32.SYS", std::nullopt},
+      {{"--door=/bbs/node3/DOOR32.SYS"}, "/bbs/node3/DOOR32.SYS", std::nullopt},
+      {{"--door", "CHAIN.TXT", "--node", "3"}, "CHAIN.TXT", 3},
+      {{"--node=12", "--door=CHAIN.TXT"}, "CHAIN.TXT", 12},
+      // A path that looks like an option is still the path.
+      {{"--door", "--help"}, "--help", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const CommandLineRequest request = Parse(c.arguments);
+    EXPECT_EQ(request.action, Action::kRunDoor) << request.text;
+    EXPECT_EQ(request.dropFile, c.dropFile);
+    EXPECT_EQ(request.node, c.node);
   }
-  // A path that looks like an option is still the path.
-  EXPECT_EQ(Parse({"--door", "--help"}).dropFile, "--help");
-  for (const std::vector<const char*>& arguments :
-       {std::vector<const char*>{"--door"}, std::vector<const char*>{"--door="},
-        std::vector<const char*>{"--door", ""}}) {
-    const CommandLineRequest request = Parse(arguments);
-    EXPECT_EQ(request.action, Action::kReject);
-    EXPECT_NE(request.text.find("drop file"), std::string::npos) << request.text;
+  struct Refused {
+    std::vector<const char*> arguments;
+    const char* named;
+  };
+  const std::vector<Refused> refused = {
+      {{"--door"}, "drop file"},
+      {{"--door="}, "drop file"},
+      {{"--door", ""}, "drop file"},
+      {{"--door", "DOOR.SYS", "more"}, "'more'"},
+      {{"--door", "DOOR.SYS", "--door", "DOOR32.SYS"}, "'--door'"},
+      {{"--door", "CHAIN.TXT", "--node"}, "node number"},
+      {{"--door", "CHAIN.TXT", "--node", "three"}, "'three'"},
+      {{"--door", "CHAIN.TXT", "--node=-1"}, "'-1'"},
+      {{"--node", "3"}, "--door"},
+  };
+  for (const Refused& r : refused) {
+    const CommandLineRequest request = Parse(r.arguments);
+    EXPECT_EQ(request.action, Action::kReject) << r.named;
+    EXPECT_NE(request.text.find(r.named), std::string::npos) << request.text;
+    EXPECT_EQ(request.text.find('\n'), request.text.size() - 1) << request.text;
   }
-  const CommandLineRequest extra = Parse({"--door", "DOOR.SYS", "more"});
-  EXPECT_EQ(extra.action, Action::kReject);
-  EXPECT_NE(extra.text.find("'more'"), std::string::npos) << extra.text;
 }
 
 TEST(CommandLineTest, AnyOtherArgumentIsRefusedOnOneLine) {
