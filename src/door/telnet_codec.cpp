@@ -37,16 +37,8 @@ void TelnetDecoder::Feed(std::string_view bytes, std::string& data) {
           afterCarriageReturn_ = false;
           data.push_back(raw);
           state_ = State::kData;
-        } else if (byte >= kWill && byte <= kDont) {
-          state_ = State::kOption;
-        } else if (byte == kSb) {
-          subnegotiation_.clear();
-          subnegotiationOverflow_ = false;
-          state_ = State::kSubnegotiation;
         } else {
-          // NOP, Are You There, Interrupt Process, Go Ahead and the rest:
-          // nothing the door acts on.
-          state_ = State::kData;
+          Command(byte);
         }
         break;
       case State::kOption:
@@ -75,11 +67,25 @@ void TelnetDecoder::Feed(std::string_view bytes, std::string& data) {
           state_ = State::kData;
         } else {
           // A client that broke off the subnegotiation with another command:
-          // drop it and read on.
-          state_ = State::kData;
+          // the subnegotiation is dropped, the command taken as one.
+          Command(byte);
         }
         break;
     }
+  }
+}
+
+void TelnetDecoder::Command(unsigned char byte) {
+  if (byte >= kWill && byte <= kDont) {
+    state_ = State::kOption;
+  } else if (byte == kSb) {
+    subnegotiation_.clear();
+    subnegotiationOverflow_ = false;
+    state_ = State::kSubnegotiation;
+  } else {
+    // NOP, Are You There, Interrupt Process, Go Ahead and the rest: nothing
+    // the door acts on.
+    state_ = State::kData;
   }
 }
 

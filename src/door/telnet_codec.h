@@ -38,6 +38,8 @@ class TelnetDecoder {
     kSubnegotiation,  // after IAC SB, up to IAC SE
     kSubnegotiationCommand,  // IAC inside a subnegotiation
   };
+  // The command byte after IAC (other than IAC itself).
+  void Command(unsigned char byte);
   void EndSubnegotiation();
 
   State state_ = State::kData;

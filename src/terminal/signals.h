@@ -7,7 +7,8 @@
 #include "terminal/terminal_device.h"
 
 // The process's signal handling while the program owns the terminal. Only
-// PosixTerminalDevice uses this.
+// the terminal devices use this: PosixTerminalDevice, and the door's
+// StreamTerminalDevice for a caller on pipes or a socket.
 namespace netmeridian::signals {
 
 // Installs the handlers: SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGCONT and

@@ -59,6 +59,8 @@ TEST(TelnetCodecTest, CommandsAndNegotiationAreConsumedNeverKeys) {
       {"terminal type subnegotiation", "\xff\xfa\x18\x00" "ANSI\xff\xf0" "k"s, "k", {}},
       {"a long subnegotiation is skipped whole",
        "\xff\xfa\x27\x00" + std::string(200, 'v') + "\xff\xf0" "k", "k", {}},
+      {"a subnegotiation broken off by a negotiation",
+       "\xff\xfa\x1f\x00\xff\xfb\x01" "a"s, "a", {}},
       {"CR NUL and CR LF are Enter", "a\r\0b\r\nc\r"s, "a\rb\rc\r", {}},
       {"LF alone stays", "\n", "\n", {}},
       {"CR CR", "\r\r\n", "\r\r", {}},
