@@ -14,9 +14,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "e2e/child_process.h"
 #include "terminal/cp437.h"
-
-extern char** environ;
 
 namespace netmeridian::e2e {
 
@@ -28,42 +27,6 @@ constexpr unsigned char kIac = 255;
 
 [[noreturn]] void Fail(const std::string& what) {
   throw std::runtime_error(what + ": " + std::strerror(errno));
-}
-
-std::vector<std::string> MergedEnvironment(
-    const std::map<std::string, std::optional<std::string>>& overrides) {
-  std::vector<std::string> merged;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string_view text(*entry);
-    const std::string name(text.substr(0, text.find('=')));
-    if (overrides.count(name) == 0) merged.emplace_back(text);
-  }
-  for (const auto& [name, value] : overrides) {
-    if (value) merged.push_back(name + "=" + *value);
-  }
-  return merged;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& texts) {
-  std::vector<char*> pointers;
-  for (std::string& text : texts) pointers.push_back(text.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
-void WriteAll(int descriptor, std::string_view bytes) {
-  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(1);
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-    if (written > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-      continue;
-    }
-    if (written < 0 && errno != EAGAIN && errno != EINTR) return;
-    if (Clock::now() >= deadline) return;
-    pollfd ready{descriptor, POLLOUT, 0};
-    ::poll(&ready, 1, 50);
-  }
 }
 
 }  // namespace
@@ -137,17 +100,7 @@ void CallerSession::Start(Options options) {
     // Async-signal-safe calls only. A session of its own: no controlling
     // terminal at all, as a door on a socket has.
     ::setsid();
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    struct sigaction standard {};
-    standard.sa_handler = SIG_DFL;
-    sigemptyset(&standard.sa_mask);
-    for (int signalNumber = 1; signalNumber < 32; ++signalNumber) {
-      if (signalNumber != SIGKILL && signalNumber != SIGSTOP) {
-        ::sigaction(signalNumber, &standard, nullptr);
-      }
-    }
+    ResetSignalsForChild();
     const bool pipes = doorIn_ >= 0;
     if (::dup2(pipes ? doorIn_ : nullDevice, 0) < 0 || ::dup2(pipes ? doorOut_ : nullDevice, 1) < 0 ||
         ::dup2(errors[1], 2) < 0) {
