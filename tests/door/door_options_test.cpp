@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shell/program_exit.h"
+#include "support/program_end.h"
 
 namespace netmeridian {
 namespace {
@@ -31,14 +32,11 @@ TEST(DoorOptionsTest, IdleLimit) {
         << (c.value ? std::string(*c.value) : "(unset)") << " door " << c.door;
   }
   for (const char* bad : {"-1", "5m", "2.5", " 3", "86401", "99999999999999999999", "\x1b[2J"}) {
-    try {
-      IdleLimitFrom(bad, true);
-      ADD_FAILURE() << bad;
-    } catch (const ProgramExit& exit) {
-      EXPECT_EQ(exit.status, kExitUsage);
-      EXPECT_NE(exit.message.find("NETMERIDIAN_IDLE"), std::string::npos);
-      EXPECT_EQ(exit.message.find('\x1b'), std::string::npos);
-    }
+    const std::optional<ProgramExit> end = test_support::EndOf([&] { IdleLimitFrom(bad, true); });
+    ASSERT_TRUE(end.has_value()) << bad;
+    EXPECT_EQ(end->status, kExitUsage);
+    EXPECT_NE(end->message.find("NETMERIDIAN_IDLE"), std::string::npos);
+    EXPECT_EQ(end->message.find('\x1b'), std::string::npos);
   }
 }
 

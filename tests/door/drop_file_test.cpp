@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "shell/program_exit.h"
+#include "support/program_end.h"
 #include "support/temp_folder.h"
 
 namespace netmeridian {
@@ -216,16 +217,13 @@ TEST(DropFileTest, ReadingEndsWithStatusTwoNamingFileAndLine) {
       {folder.Path().string(), {folder.Path().string()}},  // a folder is no drop file
   };
   for (const Case& c : cases) {
-    try {
-      ReadDropFile(c.path);
-      ADD_FAILURE() << c.path << " was read";
-    } catch (const ProgramExit& exit) {
-      EXPECT_EQ(exit.status, kExitUsage);
-      for (const std::string& part : c.parts) {
-        EXPECT_NE(exit.message.find(part), std::string::npos) << exit.message;
-      }
-      EXPECT_EQ(exit.message.find('\n'), std::string::npos) << exit.message;
+    const std::optional<ProgramExit> end = test_support::EndOf([&] { ReadDropFile(c.path); });
+    ASSERT_TRUE(end.has_value()) << c.path << " was read";
+    EXPECT_EQ(end->status, kExitUsage);
+    for (const std::string& part : c.parts) {
+      EXPECT_NE(end->message.find(part), std::string::npos) << end->message;
     }
+    EXPECT_EQ(end->message.find('\n'), std::string::npos) << end->message;
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "shell/program_exit.h"
 #include "shell/session_limits.h"
+#include "support/program_end.h"
 #include "terminal/fake_terminal_device.h"
 #include "terminal/terminal_console.h"
 #include "terminal/vt_screen.h"
@@ -16,6 +17,7 @@ namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::seconds;
+using test_support::EndOf;
 using test_support::FakeTerminalDevice;
 using test_support::VtScreen;
 
@@ -43,15 +45,6 @@ struct ScriptedClock {
     };
   }
 };
-
-std::optional<ProgramExit> EndOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (ProgramExit& exit) {
-    return exit;
-  }
-  return std::nullopt;
-}
 
 // The last row with text on the terminal after everything written.
 std::string LastTextRow(const std::string& written) {
