@@ -1,6 +1,6 @@
+#include <chrono>
 #include <cstdio>
 #include <exception>
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -107,8 +107,8 @@ ProgramExit RunAsDoor(const std::string& dropFilePath, std::optional<int> node) 
   DoorSettings door = ReadDropFile(dropFilePath);
   if (node) door.node = *node;
   // The caller's time counts from the door's start.
-  SessionLimits limits(SessionLimits::Rules{.timeLeft = door.timeLeft,
-                                            .idleLimit = IdleLimitFromEnvironment(true)});
+  SessionLimits limits(
+      SessionLimits::Rules{.timeLeft = door.timeLeft, .idleLimit = IdleLimitFromEnvironment(true)});
   CallerTerminal caller(door, DoorProfileFromEnvironment());
   if (!door.ansi) {
     caller.TellAnsiIsNeeded();
@@ -135,8 +135,9 @@ int Run(int argumentCount, const char* const* arguments) {
 
   ProgramExit end;
   try {
-    end = request.action == CommandLineRequest::Action::kRunDoor ? RunAsDoor(request.dropFile, request.node)
-                                                                 : RunLocally();
+    end = request.action == CommandLineRequest::Action::kRunDoor
+              ? RunAsDoor(request.dropFile, request.node)
+              : RunLocally();
   } catch (ProgramExit& exit) {
     end = std::move(exit);  // before the terminal was taken
   } catch (const std::exception& error) {

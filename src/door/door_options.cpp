@@ -31,8 +31,10 @@ std::optional<std::chrono::seconds> IdleLimitFrom(std::optional<std::string_view
   const auto [stop, error] = std::from_chars(value->data(), end, seconds);
   // A day is more than any BBS grants a call.
   if (error != std::errc{} || stop != end || seconds < 0 || seconds > 24 * 60 * 60) {
-    throw ProgramExit{kExitUsage, "NETMERIDIAN_IDLE must be a whole number of seconds from 0 "
-                                  "(no limit) to 86400, not \"" + Shown(*value) + "\""};
+    throw ProgramExit{kExitUsage,
+                      "NETMERIDIAN_IDLE must be a whole number of seconds from 0 "
+                      "(no limit) to 86400, not \"" +
+                          Shown(*value) + "\""};
   }
   if (seconds == 0) return std::nullopt;
   return std::chrono::seconds(seconds);
@@ -55,8 +57,10 @@ DoorTerminalProfile DoorProfileFrom(std::optional<std::string_view> term,
     profile.utf8 = false;
     profile.cp437Wire = false;
   } else {
-    throw ProgramExit{kExitUsage, "NETMERIDIAN_CHARSET must be CP437, UTF-8 or ASCII for a door, "
-                                  "not \"" + Shown(*charset) + "\""};
+    throw ProgramExit{kExitUsage,
+                      "NETMERIDIAN_CHARSET must be CP437, UTF-8 or ASCII for a door, "
+                      "not \"" +
+                          Shown(*charset) + "\""};
   }
   return profile;
 }

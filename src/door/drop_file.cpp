@@ -68,8 +68,8 @@ class LineReader {
   // Line `number` (from 1), trimmed; a file too short throws.
   std::string_view Text(int number, std::string_view what) const {
     if (number > static_cast<int>(lines_.size())) {
-      throw DropFileError{number, std::string(kindName_) + " ends before this line (" +
-                                      std::string(what) + ")"};
+      throw DropFileError{
+          number, std::string(kindName_) + " ends before this line (" + std::string(what) + ")"};
     }
     return Trimmed(lines_[static_cast<std::size_t>(number - 1)]);
   }
@@ -234,8 +234,9 @@ std::variant<DoorSettings, DropFileError> ParseDropFile(std::string_view fileNam
                                                         std::string_view content) {
   const std::optional<DropFileKind> kind = DropFileKindOf(fileName);
   if (!kind) {
-    return DropFileError{0, "not a drop file this program reads: the name must be DOOR32.SYS, "
-                            "DOOR.SYS, DORINFOn.DEF or CHAIN.TXT"};
+    return DropFileError{0,
+                         "not a drop file this program reads: the name must be DOOR32.SYS, "
+                         "DOOR.SYS, DORINFOn.DEF or CHAIN.TXT"};
   }
   const LineReader file(KindName(*kind), content);
   try {

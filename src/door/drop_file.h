@@ -25,7 +25,7 @@ struct DoorSettings {
   DropFileKind kind = DropFileKind::kDoor32Sys;
   DoorConnection connection = DoorConnection::kLocal;
   int socketHandle = -1;  // kTelnet only; may be no socket at all
-  int node = 1;  // CHAIN.TXT has none: 1
+  int node = 1;           // CHAIN.TXT has none: 1
   // The caller's time left on the BBS at the moment the door starts.
   std::chrono::seconds timeLeft{0};
   // False for a caller whose terminal shows no ANSI colour: DOOR32.SYS

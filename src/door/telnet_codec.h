@@ -33,9 +33,9 @@ class TelnetDecoder {
  private:
   enum class State {
     kData,
-    kCommand,        // after IAC
-    kOption,         // after IAC WILL/WONT/DO/DONT: the option byte follows
-    kSubnegotiation,  // after IAC SB, up to IAC SE
+    kCommand,                // after IAC
+    kOption,                 // after IAC WILL/WONT/DO/DONT: the option byte follows
+    kSubnegotiation,         // after IAC SB, up to IAC SE
     kSubnegotiationCommand,  // IAC inside a subnegotiation
   };
   // The command byte after IAC (other than IAC itself).

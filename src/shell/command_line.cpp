@@ -58,8 +58,8 @@ constexpr std::string_view kUsage =
 using Action = CommandLineRequest::Action;
 
 CommandLineRequest Reject(std::string_view complaint) {
-  return {Action::kReject, "netmeridian: " + std::string(complaint) + "; see netmeridian --help\n",
-          {}, {}};
+  std::string text = "netmeridian: " + std::string(complaint) + "; see netmeridian --help\n";
+  return {Action::kReject, std::move(text), {}, {}};
 }
 
 CommandLineRequest RejectUnknown(std::string_view argument) {

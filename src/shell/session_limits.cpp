@@ -60,8 +60,8 @@ std::string SessionLimits::Farewell(Due due) const {
   if (due != Due::kIdle || !rules_.idleLimit) return {};
   const long seconds = static_cast<long>(rules_.idleLimit->count());
   // Whole minutes as minutes; a limit set in odd seconds is told in seconds.
-  const std::string span = seconds % 60 == 0 ? Counted(seconds / 60, "minute")
-                                             : Counted(seconds, "second");
+  const std::string span =
+      seconds % 60 == 0 ? Counted(seconds / 60, "minute") : Counted(seconds, "second");
   return "No key for " + span + ": goodbye.";
 }
 

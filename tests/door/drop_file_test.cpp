@@ -109,11 +109,16 @@ TEST(DropFileTest, CallersWithoutAnsi) {
     bool ansi;
   };
   const std::vector<Case> cases = {
-      {"DOOR32.SYS", Door32Sys("2", "7", "0"), false}, {"DOOR32.SYS", Door32Sys("2", "7", "2"), true},
-      {"DOOR32.SYS", Door32Sys("2", "7", "3"), true},  {"DOOR.SYS", DoorSys("NG"), false},
-      {"DOOR.SYS", DoorSys("ng"), false},              {"DOOR.SYS", DoorSys("7E"), false},
-      {"DOOR.SYS", DoorSys("gr"), true},               {"DORINFO3.DEF", DorinfoDef("0"), false},
-      {"DORINFO3.DEF", DorinfoDef("2"), true},         {"CHAIN.TXT", ChainTxt("0"), false},
+      {"DOOR32.SYS", Door32Sys("2", "7", "0"), false},
+      {"DOOR32.SYS", Door32Sys("2", "7", "2"), true},
+      {"DOOR32.SYS", Door32Sys("2", "7", "3"), true},
+      {"DOOR.SYS", DoorSys("NG"), false},
+      {"DOOR.SYS", DoorSys("ng"), false},
+      {"DOOR.SYS", DoorSys("7E"), false},
+      {"DOOR.SYS", DoorSys("gr"), true},
+      {"DORINFO3.DEF", DorinfoDef("0"), false},
+      {"DORINFO3.DEF", DorinfoDef("2"), true},
+      {"CHAIN.TXT", ChainTxt("0"), false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Parsed(c.name, Joined(c.lines, "\r\n")).ansi, c.ansi)
@@ -191,7 +196,8 @@ TEST(DropFileTest, MalformedFilesNameTheLine) {
   };
   for (const Case& c : cases) {
     const auto result = ParseDropFile(c.name, Joined(c.lines, "\r\n"));
-    ASSERT_TRUE(std::holds_alternative<DropFileError>(result)) << c.name << " " << Joined(c.lines, "|");
+    ASSERT_TRUE(std::holds_alternative<DropFileError>(result))
+        << c.name << " " << Joined(c.lines, "|");
     const DropFileError& error = std::get<DropFileError>(result);
     EXPECT_EQ(error.line, c.line) << c.name << ": " << error.reason;
     EXPECT_FALSE(error.reason.empty());

@@ -53,7 +53,8 @@ CallerSession::CallerSession(Link link) : link_(link) {
       Fail("listen on 127.0.0.1");
     }
     callerRead_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (callerRead_ < 0 || ::connect(callerRead_, reinterpret_cast<sockaddr*>(&address), length) != 0) {
+    if (callerRead_ < 0 ||
+        ::connect(callerRead_, reinterpret_cast<sockaddr*>(&address), length) != 0) {
       Fail("connect to 127.0.0.1");
     }
     callerWrite_ = callerRead_;
@@ -102,8 +103,8 @@ void CallerSession::Start(Options options) {
     ::setsid();
     ResetSignalsForChild();
     const bool pipes = doorIn_ >= 0;
-    if (::dup2(pipes ? doorIn_ : nullDevice, 0) < 0 || ::dup2(pipes ? doorOut_ : nullDevice, 1) < 0 ||
-        ::dup2(errors[1], 2) < 0) {
+    if (::dup2(pipes ? doorIn_ : nullDevice, 0) < 0 ||
+        ::dup2(pipes ? doorOut_ : nullDevice, 1) < 0 || ::dup2(errors[1], 2) < 0) {
       ::_exit(126);
     }
     if (!directory.empty() && ::chdir(directory.c_str()) != 0) ::_exit(126);

@@ -53,7 +53,8 @@ std::string LastTextRow(const std::string& written) {
   for (int row = 25; row >= 1; --row) {
     std::string text;
     for (int column = 1; column <= 80; ++column) text += terminal.At(row, column).glyph;
-    if (text.find_first_not_of(' ') != std::string::npos) return text.substr(0, text.find_last_not_of(' ') + 1);
+    const std::size_t last = text.find_last_not_of(' ');
+    if (last != std::string::npos) return text.substr(0, last + 1);
   }
   return {};
 }
