@@ -8,6 +8,7 @@
 #include "door/caller_terminal.h"
 #include "door/door_options.h"
 #include "door/drop_file.h"
+#include "door/drop_file_reader.h"
 #include "printer/printer_destination.h"
 #include "printer/printer_wait.h"
 #include "shell/command_line.h"

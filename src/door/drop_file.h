@@ -49,9 +49,4 @@ std::optional<DropFileKind> DropFileKindOf(std::string_view fileName);
 std::variant<DoorSettings, DropFileError> ParseDropFile(std::string_view fileName,
                                                         std::string_view content);
 
-// Reads and parses the file at `path`. A file that cannot be read or does
-// not parse ends the program (ProgramExit, status 2) with a message that
-// names the path and, where there is one, the line.
-DoorSettings ReadDropFile(const std::string& path);
-
 }  // namespace netmeridian

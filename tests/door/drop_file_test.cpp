@@ -1,4 +1,5 @@
 #include "door/drop_file.h"
+#include "door/drop_file_reader.h"
 
 #include <gtest/gtest.h>
 
