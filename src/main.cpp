@@ -1,5 +1,6 @@
 #include <sys/prctl.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -9,6 +10,10 @@
 #include <string>
 #include <string_view>
 
+#include "door/caller_terminal.h"
+#include "door/door_options.h"
+#include "door/drop_file.h"
+#include "door/drop_file_reader.h"
 #include "log/run_log.h"
 #include "printer/printer_destination.h"
 #include "printer/printer_terminal.h"
@@ -18,6 +23,7 @@
 #include "shell/printer.h"
 #include "shell/program_exit.h"
 #include "shell/session.h"
+#include "shell/session_limits.h"
 #include "shell/text_helpers.h"
 #include "terminal/keyboard_settings.h"
 #include "terminal/posix_terminal_device.h"
@@ -44,11 +50,11 @@ TerminalPrinterEntry TerminalPrinterEntryFromTerminfo() {
 // The terminal's services for the printers that reach the caller through
 // it, once the console exists; taken away again before the console goes.
 struct PrinterTerminalAttachment {
-  PrinterTerminalAttachment(PrinterTerminal& terminal, TerminalConsole& console,
-                            const PosixTerminalDevice& device)
+  PrinterTerminalAttachment(PrinterTerminal& terminal, TerminalConsole& console, int input,
+                            int output)
       : terminal(terminal), console(console) {
     terminal.sendUnseen = [&console](std::string_view bytes) { console.SendUnseen(bytes); };
-    const PrinterTerminal::Lent lent{device.InputDescriptor(), device.OutputDescriptor()};
+    const PrinterTerminal::Lent lent{input, output};
     terminal.lend = [&console, lent](const std::function<void(PrinterTerminal::Lent)>& use) {
       return console.HandOver([&] { use(lent); });
     };
@@ -65,34 +71,48 @@ struct PrinterTerminalAttachment {
   TerminalConsole& console;
 };
 
+// The caller's terminal and what the session allows.
+struct Caller {
+  TerminalDevice& device;
+  int input;   // where the keys arrive, for waits outside the console
+  int output;  // where the screen goes, for a program the terminal is lent to
+  KeyboardSettings keyboard;
+  std::string printerDestination;
+  SessionLimits* limits = nullptr;  // a door's time and idle limits
+};
+
+// The environment as the keyboard settings read it.
+std::optional<std::string> EnvironmentVariable(std::string_view name) {
+  const char* value = std::getenv(std::string(name).c_str());
+  return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
 // Runs the program on the terminal and gives the way it ended. The printer
 // comes first, so that a printer that cannot be opened is reported before
 // the terminal is touched; the console checks the terminal before it
 // changes anything. Both report by ProgramExit. `runLog` learns what the
 // operator's log tells of the run; `terminalNotice` is the line for
 // standard error about a TERM that terminfo does not know.
-ProgramExit RunOnTerminal(RunLog& runLog, std::string& terminalNotice) {
+ProgramExit RunOnTerminal(const Caller& caller, RunLog& runLog, std::string& terminalNotice) {
   PrinterWait printerWait;
   PrinterTerminal printerTerminal;
   printerTerminal.readEntry = TerminalPrinterEntryFromTerminfo;
-  const std::string printerDestination = PrinterDestinationFromEnvironment();
+  const std::string& printerDestination = caller.printerDestination;
   runLog.NotePrinterDestination(printerDestination);
   printerWait.SetTimeout(PrinterTimeoutFromEnvironment());
   const std::unique_ptr<ClosablePrinterPort> printerPort =
       OpenPrinterPort(printerDestination, printerWait, printerTerminal);
   PrintoutWatch printoutWatch(*printerPort, runLog);
   Printer printer(printoutWatch);
-  PosixTerminalDevice device;
-  TerminalConsole console(device, KeyboardSettingsFor([](std::string_view name) {
-                            const char* value = std::getenv(std::string(name).c_str());
-                            return value ? std::optional<std::string>(value) : std::nullopt;
-                          }));
-  PrinterTerminalAttachment attachment(printerTerminal, console, device);
+  TerminalDevice& device = caller.device;
+  TerminalConsole console(device, caller.keyboard);
+  if (caller.limits != nullptr) console.LimitSession(*caller.limits);
+  PrinterTerminalAttachment attachment(printerTerminal, console, caller.input, caller.output);
   printer.beforeOutput = [&console] { console.Present(); };
   // A printer that takes no more must not make Ctrl+C, SIGTERM or a
   // hang-up useless.
   printerWait.Watch(PrinterWaitSources{
-      .keyboardDescriptor = device.InputDescriptor(),
+      .keyboardDescriptor = caller.input,
       .onKeyboardInput = [&console] { console.TakeInputWhileBusy(); },
       .signalDescriptor = signals::WakeDescriptor(),
       .drainSignalDescriptor = signals::DrainWake,
@@ -135,12 +155,60 @@ ProgramExit RunOnTerminal(RunLog& runLog, std::string& terminalNotice) {
     if (end.message.empty()) end = std::move(exit);
   }
   terminalNotice = console.UnknownTerminalNotice().value_or("");
+  // A caller's time that ran out while the printout went on is told once
+  // it has finished.
+  if (caller.limits != nullptr && end.status == kExitNormal && end.message.empty() &&
+      caller.limits->TakeDue() == SessionLimits::Due::kTimeUp) {
+    console.SayAtTheEnd(caller.limits->Farewell(SessionLimits::Due::kTimeUp));
+    end.reason = ExitReason::kTimeUp;
+  }
   // The shell's prompt, or a message, starts on a fresh line under the last
   // screen, unless the ending placed the cursor for it.
   console.Finish(end.cursorPlaced && end.message.empty() && terminalNotice.empty()
                      ? TerminalConsole::CursorAtEnd::kWhereTheScreenHasIt
                      : TerminalConsole::CursorAtEnd::kBelowTheLastText);
   return end;
+}
+
+ProgramExit RunLocally(RunLog& runLog, std::string& terminalNotice) {
+  std::optional<SessionLimits> limits;
+  if (const std::optional<std::chrono::seconds> idle = IdleLimitFromEnvironment(false)) {
+    limits.emplace(SessionLimits::Rules{.timeLeft = {}, .idleLimit = idle});
+  }
+  PosixTerminalDevice device;
+  const Caller caller{device,
+                      device.InputDescriptor(),
+                      device.OutputDescriptor(),
+                      KeyboardSettingsFor(EnvironmentVariable),
+                      PrinterDestinationFromEnvironment(),
+                      limits ? &*limits : nullptr};
+  return RunOnTerminal(caller, runLog, terminalNotice);
+}
+
+// As a BBS door: everything the drop file and the settings say is checked
+// before the first byte goes to the caller.
+ProgramExit RunAsDoor(const std::string& dropFilePath, std::optional<int> node, RunLog& runLog,
+                      std::string& terminalNotice) {
+  DoorSettings door = ReadDropFile(dropFilePath);
+  if (node) door.node = *node;
+  runLog.NoteNode(door.node);
+  // The caller's time counts from the door's start.
+  SessionLimits limits(
+      SessionLimits::Rules{.timeLeft = door.timeLeft, .idleLimit = IdleLimitFromEnvironment(true)});
+  CallerTerminal terminal(door, DoorProfileFromEnvironment());
+  if (!door.ansi) {
+    terminal.TellAnsiIsNeeded();
+    return ProgramExit{kExitNormal, {}};
+  }
+  // A door is a remote session: DEL is the ANSI-BBS clients' Delete, and a
+  // lone Escape waits for the rest of a key the network may have split.
+  const Caller caller{terminal.Device(),
+                      terminal.InputDescriptor(),
+                      terminal.OutputDescriptor(),
+                      KeyboardSettingsFor(EnvironmentVariable, true),
+                      WithNodeNumber(PrinterDestinationFromEnvironment(), door.node),
+                      &limits};
+  return RunOnTerminal(caller, runLog, terminalNotice);
 }
 
 int Run(int argumentCount, const char* const* arguments) {
@@ -159,6 +227,7 @@ int Run(int argumentCount, const char* const* arguments) {
       std::fputs(request.text.c_str(), stderr);
       return kExitUsage;
     case CommandLineRequest::Action::kRun:
+    case CommandLineRequest::Action::kRunDoor:
       break;
   }
 
@@ -166,7 +235,9 @@ int Run(int argumentCount, const char* const* arguments) {
   ProgramExit end;
   std::string terminalNotice;
   try {
-    end = RunOnTerminal(runLog, terminalNotice);
+    end = request.action == CommandLineRequest::Action::kRunDoor
+              ? RunAsDoor(request.dropFile, request.node, runLog, terminalNotice)
+              : RunLocally(runLog, terminalNotice);
   } catch (ProgramExit& exit) {
     end = std::move(exit);  // before the terminal was taken
   } catch (const std::exception& error) {

@@ -8,8 +8,9 @@
 
 // The process's signal handling while the program owns the terminal. Its
 // state is process-wide, since a handler must reach it: one terminal device
-// at a time owns it. PosixTerminalDevice installs it; main.cpp hands the
-// wake-up pipe and the pending ending to the printer's waits.
+// at a time owns it (PosixTerminalDevice, or the door's StreamTerminalDevice
+// for a caller on pipes or a socket); main.cpp hands the wake-up pipe and
+// the pending ending to the printer's waits.
 namespace netmeridian::signals {
 
 // Installs the handlers: SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGCONT and

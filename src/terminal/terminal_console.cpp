@@ -139,7 +139,10 @@ void TerminalConsole::Finish(CursorAtEnd cursorAtEnd) {
   try {
     std::string bytes;
     if (!tooSmall_) bytes = renderer_.Frame(Screen());
-    bytes += EndSequence(cursorAtEnd);
+    // After a session limit the farewell follows on a line of its own under
+    // the last screen.
+    bytes += EndSequence(farewell_.empty() ? cursorAtEnd : CursorAtEnd::kBelowTheLastText);
+    if (!farewell_.empty()) bytes += farewell_ + "\r\n";
     device_.Write(bytes);  // a terminal that has gone cannot be helped
   } catch (...) {
     // Out of memory while building the bytes: the settings still go back.
@@ -277,11 +280,29 @@ void TerminalConsole::AwaitInput() {
   // No timeout unless an escape sequence is incomplete: the wait costs no
   // CPU however long the user takes.
   const bool partial = decoder_.HasPartialSequence();
-  const WaitResult result = device_.Wait(partial ? escapeTimeoutMilliseconds_ : -1);
-  if (partial && result.timedOut) {
+  int timeout = partial ? escapeTimeoutMilliseconds_ : -1;
+  const int untilLimit = limits_ != nullptr ? limits_->MillisecondsUntilDue() : -1;
+  const bool limitFirst = untilLimit >= 0 && (timeout < 0 || untilLimit < timeout);
+  if (limitFirst) timeout = untilLimit;
+  const WaitResult result = device_.Wait(timeout);
+  if (partial && !limitFirst && result.timedOut) {
     decoder_.TimeoutExpired();
     CollectDecodedKeys();
   }
+  KeepToLimits();
+}
+
+void TerminalConsole::KeepToLimits() {
+  if (limits_ == nullptr) return;
+  const SessionLimits::Due due = limits_->TakeDue();
+  if (due == SessionLimits::Due::kNothing) return;
+  if (due == SessionLimits::Due::kIdleWarning) {
+    SoundBeep();
+    return;
+  }
+  farewell_ = limits_->Farewell(due);
+  throw ProgramExit{kExitNormal, {},
+                    due == SessionLimits::Due::kTimeUp ? ExitReason::kTimeUp : ExitReason::kIdle};
 }
 
 void TerminalConsole::DiscardPendingKeys() {
@@ -324,6 +345,7 @@ void TerminalConsole::ReadInput() {
       case ReadStatus::kNothing:
         return;
       case ReadStatus::kData:
+        if (limits_ != nullptr) limits_->KeyArrived();
         Feed(bytes);
         break;
     }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "shell/console.h"
+#include "shell/session_limits.h"
 #include "terminal/key_decoder.h"
 #include "terminal/keyboard_settings.h"
 #include "terminal/terminal_device.h"
@@ -34,6 +35,17 @@ class TerminalConsole : public Console {
   // once on a Break, as a key wait would.
   void TakeInputWhileBusy();
 
+  // From now on the key waits keep to `limits` (which must outlive the
+  // console): a beep when the idle limit is near, and the end of the
+  // program with the limit's farewell on a line below the screen when the
+  // time is up or no key came. Only key waits end the program, so a
+  // printout in progress always finishes first.
+  void LimitSession(SessionLimits& limits) { limits_ = &limits; }
+
+  // A line for the user on a line of its own below the last screen, when
+  // the terminal is given back.
+  void SayAtTheEnd(std::string line) { farewell_ = std::move(line); }
+
   enum class CursorAtEnd {
     kWhereTheScreenHasIt,  // the ending has placed the cursor for the shell
     kBelowTheScreen,       // a fresh line under row 25
@@ -46,7 +58,8 @@ class TerminalConsole : public Console {
   // terminfo database does not know.
   std::optional<std::string> UnknownTerminalNotice() const;
 
-  // Shows the last screen and gives the terminal back as it was found.
+  // Shows the last screen and gives the terminal back as it was found; after
+  // a session limit, the farewell follows on a line of its own.
   // Never throws; later calls do nothing.
   void Finish(CursorAtEnd cursorAtEnd);
 
@@ -78,6 +91,8 @@ class TerminalConsole : public Console {
   // The restore bytes for `cursorAtEnd`: the last frame has been drawn.
   std::string EndSequence(CursorAtEnd cursorAtEnd) const;
   void HandleSignals();
+  // Beeps or ends the program for what the session limits have due.
+  void KeepToLimits();
   void ReadInput();
   void Feed(std::string_view bytes);
   void CollectDecodedKeys();
@@ -115,6 +130,8 @@ class TerminalConsole : public Console {
   bool breakWhileTooSmall_ = false;
   bool open_ = false;
   bool gone_ = false;  // hung up, input ended, or a write failed
+  SessionLimits* limits_ = nullptr;
+  std::string farewell_;
 };
 
 }  // namespace netmeridian

@@ -17,7 +17,7 @@
 #include <sstream>
 #include <stdexcept>
 
-extern char** environ;
+#include "e2e/child_process.h"
 
 namespace netmeridian::e2e {
 
@@ -66,61 +66,11 @@ void SetCloseOnExec(int descriptor) {
   ::fcntl(descriptor, F_SETFD, ::fcntl(descriptor, F_GETFD) | FD_CLOEXEC);
 }
 
-// Writes everything to the non-blocking master; gives up after a second
-// of a full buffer, which only a program that stopped reading causes.
-void WriteAll(int descriptor, std::string_view bytes) {
-  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(1);
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-    if (written > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-      continue;
-    }
-    if (written < 0 && errno != EAGAIN && errno != EINTR) return;
-    if (Clock::now() >= deadline) return;
-    pollfd ready{descriptor, POLLOUT, 0};
-    ::poll(&ready, 1, 50);
-  }
-}
-
-std::vector<std::string> MergedEnvironment(
-    const std::map<std::string, std::optional<std::string>>& overrides) {
-  std::vector<std::string> merged;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string_view text(*entry);
-    const std::string name(text.substr(0, text.find('=')));
-    if (overrides.count(name) == 0) merged.emplace_back(text);
-  }
-  for (const auto& [name, value] : overrides) {
-    if (value) merged.push_back(name + "=" + *value);
-  }
-  return merged;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& texts) {
-  std::vector<char*> pointers;
-  for (std::string& text : texts) pointers.push_back(text.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
 // In the child between fork and exec: only async-signal-safe calls.
 [[noreturn]] void StartChild(int master, int slave, const char* directory, char* const* arguments,
                              char* const* environment) {
   ::close(master);
-  // The test runner's signal mask and ignored signals must not reach the
-  // program: it starts as a shell would start it.
-  sigset_t none;
-  sigemptyset(&none);
-  ::sigprocmask(SIG_SETMASK, &none, nullptr);
-  struct sigaction standard {};
-  standard.sa_handler = SIG_DFL;
-  sigemptyset(&standard.sa_mask);
-  for (int signalNumber = 1; signalNumber < 32; ++signalNumber) {
-    if (signalNumber != SIGKILL && signalNumber != SIGSTOP) {
-      ::sigaction(signalNumber, &standard, nullptr);
-    }
-  }
+  ResetSignalsForChild();
   // A new session with the pty as its controlling terminal, on 0, 1 and 2.
   if (::login_tty(slave) != 0) ::_exit(126);
   if (directory[0] != '\0' && ::chdir(directory) != 0) {

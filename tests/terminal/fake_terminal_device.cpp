@@ -68,6 +68,11 @@ FakeTerminalDevice& FakeTerminalDevice::NothingInTime() {
   return *this;
 }
 
+FakeTerminalDevice& FakeTerminalDevice::Then(Step step) {
+  script_.push_back(std::move(step));
+  return *this;
+}
+
 std::string FakeTerminalDevice::TakeWritten() {
   std::string recent = written.substr(taken_);
   taken_ = written.size();

@@ -46,6 +46,7 @@ class FakeTerminalDevice : public TerminalDevice {
   // A wait with a limit, whichever, that times out: for waits whose limit
   // is what is left of a deadline.
   FakeTerminalDevice& NothingInTime();
+  FakeTerminalDevice& Then(Step step);                // any other wait
   std::size_t StepsLeft() const { return script_.size(); }
   // Bytes written since the last call.
   std::string TakeWritten();

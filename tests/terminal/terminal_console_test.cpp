@@ -6,6 +6,7 @@
 #include <string>
 
 #include "shell/program_exit.h"
+#include "support/program_end.h"
 #include "terminal/fake_terminal_device.h"
 #include "terminal/size_query.h"
 #include "terminal/vt_screen.h"
@@ -13,19 +14,11 @@
 namespace netmeridian {
 namespace {
 
+using test_support::EndOf;
 using test_support::FakeTerminalDevice;
 using test_support::VtScreen;
 
 constexpr const char* kRestoreTail = "\x1b[?25h\x1b[0 q\x1b[?7h";
-
-std::optional<ProgramExit> EndOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (ProgramExit& exit) {
-    return exit;
-  }
-  return std::nullopt;
-}
 
 bool EndsWith(const std::string& text, std::string_view tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;

@@ -1,0 +1,97 @@
+#include "door/door_options.h"
+
+#include <charconv>
+#include <cstdlib>
+
+#include "shell/program_exit.h"
+#include "shell/text_helpers.h"
+
+namespace netmeridian {
+
+namespace {
+
+std::optional<std::string_view> Variable(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return std::string_view(value);
+}
+
+std::string Shown(std::string_view value) { return WithoutControlCharacters(value, '?'); }
+
+}  // namespace
+
+std::optional<std::chrono::seconds> IdleLimitFrom(std::optional<std::string_view> value,
+                                                  bool doorMode) {
+  if (!value || value->empty()) {
+    if (doorMode) return kDoorIdleLimit;
+    return std::nullopt;
+  }
+  long seconds = 0;
+  const char* end = value->data() + value->size();
+  const auto [stop, error] = std::from_chars(value->data(), end, seconds);
+  // A day is more than any BBS grants a call.
+  if (error != std::errc{} || stop != end || seconds < 0 || seconds > 24 * 60 * 60) {
+    throw ProgramExit{kExitUsage,
+                      "NETMERIDIAN_IDLE must be a whole number of seconds from 0 "
+                      "(no limit) to 86400, not \"" +
+                          Shown(*value) + "\""};
+  }
+  if (seconds == 0) return std::nullopt;
+  return std::chrono::seconds(seconds);
+}
+
+DoorTerminalProfile DoorProfileFrom(std::optional<std::string_view> term,
+                                    std::optional<std::string_view> charset) {
+  DoorTerminalProfile profile;
+  // A BBS often starts its doors with a TERM of its own machine or none at
+  // all; the drop file has already said that the caller has ANSI.
+  if (term && !term->empty() && *term != "dumb") profile.terminalName = std::string(*term);
+  const std::string name = AsciiUpperCased(charset.value_or(""));
+  if (name.empty() || name == "CP437" || name == "IBM437" || name == "437") {
+    profile.utf8 = true;
+    profile.cp437Wire = true;
+  } else if (name == "UTF-8" || name == "UTF8") {
+    profile.utf8 = true;
+    profile.cp437Wire = false;
+  } else if (name == "ASCII" || name == "US-ASCII") {
+    profile.utf8 = false;
+    profile.cp437Wire = false;
+  } else {
+    throw ProgramExit{kExitUsage,
+                      "NETMERIDIAN_CHARSET must be CP437, UTF-8 or ASCII for a door, "
+                      "not \"" +
+                          Shown(*charset) + "\""};
+  }
+  return profile;
+}
+
+std::string WithNodeNumber(std::string_view destination, int node) {
+  std::string out;
+  for (std::size_t at = 0; at < destination.size(); ++at) {
+    if (destination[at] == '%' && at + 1 < destination.size()) {
+      const char next = destination[at + 1];
+      if (next == 'N') {
+        out += std::to_string(node);
+        ++at;
+        continue;
+      }
+      if (next == '%') {
+        out += '%';
+        ++at;
+        continue;
+      }
+    }
+    out += destination[at];
+  }
+  return out;
+}
+
+std::optional<std::chrono::seconds> IdleLimitFromEnvironment(bool doorMode) {
+  return IdleLimitFrom(Variable("NETMERIDIAN_IDLE"), doorMode);
+}
+
+DoorTerminalProfile DoorProfileFromEnvironment() {
+  return DoorProfileFrom(Variable("TERM"), Variable("NETMERIDIAN_CHARSET"));
+}
+
+}  // namespace netmeridian

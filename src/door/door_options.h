@@ -1,0 +1,37 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "door/door_terminal_device.h"
+
+namespace netmeridian {
+
+// The door's settings from the environment, as pure functions of the
+// values (nullopt: the variable is not set). A value that makes no sense
+// ends the program with status 2 (ProgramExit) before anything is sent.
+
+// NETMERIDIAN_IDLE: whole seconds without a key before the program ends; 0
+// switches the limit off. Not set: 300 seconds for a door, otherwise none.
+inline constexpr std::chrono::seconds kDoorIdleLimit{300};
+std::optional<std::chrono::seconds> IdleLimitFrom(std::optional<std::string_view> value,
+                                                  bool doorMode);
+
+// How the door talks to the caller's terminal: TERM when it names a
+// terminal that can be drawn on, otherwise the ANSI profile every BBS
+// terminal understands; code page 437 on the wire unless NETMERIDIAN_CHARSET
+// names UTF-8 or ASCII.
+DoorTerminalProfile DoorProfileFrom(std::optional<std::string_view> term,
+                                    std::optional<std::string_view> charset);
+
+// The printer destination with "%N" replaced by the node number (and "%%"
+// by "%"), so that each node of a BBS prints into a file of its own.
+std::string WithNodeNumber(std::string_view destination, int node);
+
+// The same, read from the environment.
+std::optional<std::chrono::seconds> IdleLimitFromEnvironment(bool doorMode);
+DoorTerminalProfile DoorProfileFromEnvironment();
+
+}  // namespace netmeridian

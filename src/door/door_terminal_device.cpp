@@ -1,0 +1,45 @@
+#include "door/door_terminal_device.h"
+
+#include <cstdlib>
+
+#include "terminal/terminfo_reader.h"
+
+namespace netmeridian {
+
+std::optional<TerminalCapabilities> DoorTerminalDevice::Capabilities(const std::string& termName) {
+  return ReadTerminfo(termName);
+}
+
+bool DoorTerminalDevice::NoColourRequested() {
+  const char* noColour = std::getenv("NO_COLOR");
+  return noColour != nullptr && *noColour != '\0';
+}
+
+DoorTerminalDevice::DoorTerminalDevice(TerminalDevice& inner, DoorTerminalProfile profile)
+    : inner_(inner), profile_(std::move(profile)) {}
+
+std::optional<TerminalSize> DoorTerminalDevice::Size() {
+  if (std::optional<TerminalSize> size = inner_.Size()) return size;
+  return kAssumedSize;
+}
+
+bool DoorTerminalDevice::Write(std::string_view bytes) {
+  if (!profile_.cp437Wire) return inner_.Write(bytes);
+  return inner_.Write(wire_.ToWire(bytes));
+}
+
+ReadStatus DoorTerminalDevice::Read(std::string& bytes) {
+  const ReadStatus status = inner_.Read(bytes);
+  if (status == ReadStatus::kData && profile_.cp437Wire) bytes = Cp437Wire::FromWire(bytes);
+  return status;
+}
+
+PendingSignals DoorTerminalDevice::TakeSignals() {
+  PendingSignals pending = inner_.TakeSignals();
+  // A SIGTSTP from outside would leave the caller with a door that stands
+  // still: it is not followed.
+  pending.suspend = false;
+  return pending;
+}
+
+}  // namespace netmeridian

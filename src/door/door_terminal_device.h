@@ -1,0 +1,59 @@
+#pragma once
+
+#include <string>
+
+#include "door/cp437_wire.h"
+#include "terminal/terminal_device.h"
+
+namespace netmeridian {
+
+// How the caller's terminal is talked to in door mode.
+struct DoorTerminalProfile {
+  // The terminal name the console draws for (TERM, or an ANSI profile).
+  std::string terminalName = "ansi";
+  // Glyphs go out as UTF-8 (true) or as the ASCII stand-ins (false), unless
+  // `cp437Wire` turns the UTF-8 into code page 437 bytes on the way out.
+  bool utf8 = true;
+  bool cp437Wire = true;
+};
+
+// The caller's terminal as the console sees it in door mode, on top of the
+// device that reaches it (the pty, the pipes or the socket): the BBS has
+// vouched that there is a terminal, so a missing TERM or window size is no
+// reason to refuse it; the size is 80x25 until one is known; the caller
+// cannot suspend the door; and the bytes are code page 437 on the wire.
+class DoorTerminalDevice : public TerminalDevice {
+ public:
+  static constexpr TerminalSize kAssumedSize{80, 25};
+
+  DoorTerminalDevice(TerminalDevice& inner, DoorTerminalProfile profile);
+
+  bool InputIsTerminal() override { return true; }
+  bool OutputIsTerminal() override { return true; }
+  std::optional<std::string> TerminalName() override { return profile_.terminalName; }
+  bool LocaleIsUtf8() override { return profile_.utf8 || profile_.cp437Wire; }
+  // The entry of the caller's terminal, read from terminfo whatever device
+  // reaches it; an unknown one gets the console's ANSI profile.
+  std::optional<TerminalCapabilities> Capabilities(const std::string& termName) override;
+  bool NoColourRequested() override;
+  std::optional<TerminalSize> Size() override;
+  unsigned char SuspendCharacter() override { return 0; }
+
+  void Open(std::string_view crashRestore) override { inner_.Open(crashRestore); }
+  void EnterRawMode() override { inner_.EnterRawMode(); }
+  void LeaveRawMode() override { inner_.LeaveRawMode(); }
+  void Close() override { inner_.Close(); }
+
+  bool Write(std::string_view bytes) override;
+  WaitResult Wait(int timeoutMilliseconds) override { return inner_.Wait(timeoutMilliseconds); }
+  ReadStatus Read(std::string& bytes) override;
+  PendingSignals TakeSignals() override;
+  void StopProcess() override {}
+
+ private:
+  TerminalDevice& inner_;
+  DoorTerminalProfile profile_;
+  Cp437Wire wire_;
+};
+
+}  // namespace netmeridian

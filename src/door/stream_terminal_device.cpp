@@ -1,0 +1,128 @@
+#include "door/stream_terminal_device.h"
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "shell/program_exit.h"
+#include "terminal/signals.h"
+
+namespace netmeridian {
+
+StreamTerminalDevice::StreamTerminalDevice(int inputDescriptor, int outputDescriptor,
+                                           Protocol protocol)
+    : input_(inputDescriptor), output_(outputDescriptor), protocol_(protocol) {}
+
+StreamTerminalDevice::~StreamTerminalDevice() { Close(); }
+
+std::optional<std::string> StreamTerminalDevice::TerminalName() {
+  const char* name = std::getenv("TERM");
+  if (name == nullptr) return std::nullopt;
+  return std::string(name);
+}
+
+bool StreamTerminalDevice::LocaleIsUtf8() { return false; }
+
+std::optional<TerminalSize> StreamTerminalDevice::Size() {
+  const std::optional<TelnetDecoder::WindowSize> size = telnet_.Size();
+  if (!size) return std::nullopt;
+  return TerminalSize{size->columns, size->rows};
+}
+
+void StreamTerminalDevice::Open(std::string_view crashRestore) {
+  if (open_) return;
+  wake_ = signals::Install();
+  if (wake_ < 0) {
+    throw ProgramExit{kExitFailure,
+                      std::string("cannot prepare signal handling: ") + std::strerror(errno)};
+  }
+  // A crash still gives the caller's terminal its modes back; there are
+  // no settings of ours to restore (tcsetattr on a pipe or socket fails).
+  signals::ArmCrashRestore(input_, output_, termios{}, crashRestore);
+  open_ = true;
+}
+
+void StreamTerminalDevice::Close() {
+  if (!open_) return;
+  signals::DisarmCrashRestore();
+  signals::Uninstall();
+  wake_ = -1;
+  open_ = false;
+}
+
+bool StreamTerminalDevice::Write(std::string_view bytes) {
+  if (protocol_ == Protocol::kTelnet) return WriteAll(TelnetEncode(bytes));
+  return WriteAll(bytes);
+}
+
+bool StreamTerminalDevice::WriteAll(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(output_, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        pollfd ready{output_, POLLOUT, 0};
+        ::poll(&ready, 1, -1);
+        continue;
+      }
+      return false;  // EPIPE, ECONNRESET: the caller has gone
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+WaitResult StreamTerminalDevice::Wait(int timeoutMilliseconds) {
+  WaitResult result;
+  if (sizeChanged_) {
+    result.signal = true;
+    return result;
+  }
+  pollfd watched[2] = {{input_, POLLIN, 0}, {wake_, POLLIN, 0}};
+  const nfds_t count = wake_ >= 0 ? 2 : 1;
+  const int ready = ::poll(watched, count, timeoutMilliseconds);
+  if (ready < 0) {
+    result.signal = errno == EINTR;
+    return result;
+  }
+  if (ready == 0) {
+    result.timedOut = true;
+    return result;
+  }
+  result.input = watched[0].revents != 0;
+  result.signal = count == 2 && watched[1].revents != 0;
+  return result;
+}
+
+ReadStatus StreamTerminalDevice::Read(std::string& bytes) {
+  pollfd ready{input_, POLLIN, 0};
+  if (::poll(&ready, 1, 0) <= 0) return ReadStatus::kNothing;
+  char buffer[4096];
+  const ssize_t count = ::read(input_, buffer, sizeof buffer);
+  if (count < 0 && (errno == EINTR || errno == EAGAIN)) return ReadStatus::kNothing;
+  // 0: the pipe's writer or the connection's far end has gone.
+  if (count <= 0) return ReadStatus::kEnd;
+  const std::string_view received(buffer, static_cast<std::size_t>(count));
+  if (protocol_ == Protocol::kRaw) {
+    bytes.assign(received);
+    return ReadStatus::kData;
+  }
+  bytes.clear();
+  telnet_.Feed(received, bytes);
+  if (telnet_.TakeSizeChanged()) sizeChanged_ = true;
+  return bytes.empty() ? ReadStatus::kNothing : ReadStatus::kData;
+}
+
+PendingSignals StreamTerminalDevice::TakeSignals() {
+  PendingSignals pending = open_ ? signals::Take() : PendingSignals{};
+  pending.resize = pending.resize || sizeChanged_;
+  sizeChanged_ = false;
+  return pending;
+}
+
+}  // namespace netmeridian

@@ -1,0 +1,90 @@
+#include "door/door_options.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/program_exit.h"
+#include "support/program_end.h"
+
+namespace netmeridian {
+namespace {
+
+using std::chrono::seconds;
+
+TEST(DoorOptionsTest, IdleLimit) {
+  struct Case {
+    std::optional<std::string_view> value;
+    bool door;
+    std::optional<seconds> limit;
+  };
+  const Case cases[] = {
+      {std::nullopt, true, seconds(300)}, {std::nullopt, false, std::nullopt},
+      {"", true, seconds(300)},           {"", false, std::nullopt},
+      {"3", true, seconds(3)},            {"3", false, seconds(3)},
+      {"0", true, std::nullopt},          {"0", false, std::nullopt},
+      {"86400", true, seconds(86400)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IdleLimitFrom(c.value, c.door), c.limit)
+        << (c.value ? std::string(*c.value) : "(unset)") << " door " << c.door;
+  }
+  for (const char* bad : {"-1", "5m", "2.5", " 3", "86401", "99999999999999999999", "\x1b[2J"}) {
+    const std::optional<ProgramExit> end = test_support::EndOf([&] { IdleLimitFrom(bad, true); });
+    ASSERT_TRUE(end.has_value()) << bad;
+    EXPECT_EQ(end->status, kExitUsage);
+    EXPECT_NE(end->message.find("NETMERIDIAN_IDLE"), std::string::npos);
+    EXPECT_EQ(end->message.find('\x1b'), std::string::npos);
+  }
+}
+
+TEST(DoorOptionsTest, TerminalAndCharset) {
+  struct Case {
+    std::optional<std::string_view> term;
+    std::optional<std::string_view> charset;
+    std::string name;
+    bool utf8;
+    bool cp437Wire;
+  };
+  const Case cases[] = {
+      {std::nullopt, std::nullopt, "ansi", true, true},
+      {"", std::nullopt, "ansi", true, true},
+      {"dumb", std::nullopt, "ansi", true, true},
+      {"xterm-256color", std::nullopt, "xterm-256color", true, true},
+      {"linux", "cp437", "linux", true, true},
+      {"ansi", "IBM437", "ansi", true, true},
+      {"xterm", "UTF-8", "xterm", true, false},
+      {"xterm", "utf8", "xterm", true, false},
+      {"vt100", "ASCII", "vt100", false, false},
+  };
+  for (const Case& c : cases) {
+    const DoorTerminalProfile profile = DoorProfileFrom(c.term, c.charset);
+    EXPECT_EQ(profile.terminalName, c.name);
+    EXPECT_EQ(profile.utf8, c.utf8) << c.name;
+    EXPECT_EQ(profile.cp437Wire, c.cp437Wire) << c.name;
+  }
+  EXPECT_THROW(DoorProfileFrom("ansi", "KOI8-R"), ProgramExit);
+}
+
+TEST(DoorOptionsTest, NodeNumberInThePrinterDestination) {
+  struct Case {
+    const char* destination;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"/var/spool/bbs/node%N.txt", "/var/spool/bbs/node3.txt"},
+      {"%N/%N.pdf", "3/3.pdf"},
+      {"|lp -d node%N -o raw", "|lp -d node3 -o raw"},
+      {"printer.txt", "printer.txt"},
+      {"100%%-%N", "100%-3"},
+      {"%n stays", "%n stays"},
+      {"ends in %", "ends in %"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WithNodeNumber(c.destination, 3), c.expected);
+  EXPECT_EQ(WithNodeNumber("node%N", 12), "node12");
+}
+
+}  // namespace
+}  // namespace netmeridian

@@ -1,0 +1,401 @@
+// The program as a BBS door: started with a drop file of each kind for a
+// caller on node 3 with one minute left, on the pty a BBS makes, on pipes,
+// and on a telnet connection it inherits as a socket.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "e2e/caller_session.h"
+#include "e2e/dialogues.h"
+#include "e2e/keys.h"
+#include "e2e/program_session.h"
+#include "support/temp_folder.h"
+
+namespace netmeridian::e2e {
+namespace {
+
+using namespace std::string_literals;
+using std::chrono::seconds;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view kAnsiNeeded = "This program needs an ANSI (colour) terminal.";
+constexpr std::string_view kTimeUp = "Your time is up.";
+
+enum class Kind { kDoor32Sys, kDoorSys, kDorinfoDef, kChainTxt };
+
+std::string NameOf(Kind kind) {
+  switch (kind) {
+    case Kind::kDoor32Sys:
+      return "DOOR32.SYS";
+    case Kind::kDoorSys:
+      return "DOOR.SYS";
+    case Kind::kDorinfoDef:
+      return "DORINFO3.DEF";
+    case Kind::kChainTxt:
+      return "CHAIN.TXT";
+  }
+  return {};
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// The drop file a BBS writes for a caller on node 3 with one minute left.
+std::string DropFileContent(Kind kind, bool ansi, int minutes = 1) {
+  const std::string left = std::to_string(minutes);
+  switch (kind) {
+    case Kind::kDoor32Sys:
+      return Lines({"0", "0", "38400", "Mystic BBS 1.12", "1", "Jane Caller", "jcaller", "20",
+                    left, ansi ? "1" : "0", "3"});
+    case Kind::kDoorSys: {
+      std::vector<std::string> lines = {"COM0:", "38400", "8", "3", "38400", "Y", "Y", "Y", "Y",
+                                        "Jane Caller", "Albuquerque, NM", "505 555-0101",
+                                        "505 555-0102", "SECRET", "20", "15", "01/01/91",
+                                        std::to_string(minutes * 60), left, ansi ? "GR" : "NG"};
+      for (int more = 21; more <= 52; ++more) lines.push_back("0");
+      return Lines(lines);
+    }
+    case Kind::kDorinfoDef:
+      return Lines({"Lighthouse BBS", "SYSOP", "", "COM0", "38400 BAUD,N,8,1", "0", "JANE",
+                    "CALLER", "Albuquerque, NM", ansi ? "1" : "0", "20", left, "-1"});
+    case Kind::kChainTxt:
+      // No node in it: the command line gives it (DoorArguments).
+      return Lines({"14", "JCALLER", "Jane Caller", "", "33", "F", "      0.00", "01/01/91",
+                    "80", "25", "20", "0", "0", ansi ? "1" : "0", "1",
+                    "    " + std::to_string(minutes * 60) + ".00", "/bbs/gfiles/", "/bbs/data/",
+                    "chain.log", "KB", "0", "Lighthouse BBS", "The Sysop", "0", "0", "0", "0",
+                    "0", "0", "8N1", "38400", "4000", "N", "N", "N", "0", "0"});
+  }
+  return {};
+}
+
+// The command line of a door for node 3: CHAIN.TXT names no node, so the
+// BBS gives it.
+std::vector<std::string> DoorArguments(Kind kind, const std::string& dropFile) {
+  std::vector<std::string> arguments = {"--door", dropFile};
+  if (kind == Kind::kChainTxt) arguments.insert(arguments.end(), {"--node", "3"});
+  return arguments;
+}
+
+// The BBS's folder for node 3, with the drop file in it.
+struct NodeFolder {
+  test_support::TempFolder folder;
+  std::string dropFile;
+
+  NodeFolder(const std::string& name, const std::string& content) {
+    dropFile = (folder.Path() / name).string();
+    std::ofstream(dropFile, std::ios::binary) << content;
+  }
+  std::string PrinterPattern() const { return (folder.Path() / "node%N.txt").string(); }
+  std::filesystem::path NodePrintout() const { return folder.Path() / "node3.txt"; }
+};
+
+std::string FileContent(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+bool RowReads(const VtermScreen& screen, int row, std::string_view text) {
+  std::string expected(text);
+  expected.resize(static_cast<std::size_t>(screen.Columns()), ' ');
+  return screen.RowText(row) == expected;
+}
+
+// The row that holds `text` and nothing else, or 0.
+int RowOfItsOwn(const VtermScreen& screen, std::string_view text) {
+  for (int row = 1; row <= screen.Rows(); ++row) {
+    if (RowReads(screen, row, text)) return row;
+  }
+  return 0;
+}
+
+class DoorKindTest : public ::testing::TestWithParam<Kind> {};
+
+std::string KindTestName(const ::testing::TestParamInfo<Kind>& info) {
+  std::string name = NameOf(info.param);
+  name.erase(name.find('.'), 1);
+  return name;
+}
+
+// A whole signup inside the minute: the printout lands in the node's own
+// file, through the %N of the printer setting.
+TEST_P(DoorKindTest, SignupPrintsIntoTheNodesFile) {
+  const NodeFolder node(NameOf(GetParam()), DropFileContent(GetParam(), true));
+  ProgramOptions options;
+  options.arguments = DoorArguments(GetParam(), node.dropFile);
+  options.environment["NETMERIDIAN_PRINTER"] = node.PrinterPattern();
+  // The signup's screens are read as UTF-8 here; code page 437 on the
+  // wire is the time limit's test.
+  options.environment["NETMERIDIAN_CHARSET"] = "UTF-8";
+  ProgramSession session(options);
+  ASSERT_TRUE(SignUpToReadyPrompt(session, signup::Account::kRegular));
+  session.Send(keys::kEnter);
+  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(0)));
+  const std::string printout = FileContent(node.NodePrintout());
+  EXPECT_NE(printout.find("M E M B E R S H I P   A P P L I C A T I O N"), std::string::npos);
+  EXPECT_NE(printout.find("K E E P   T H I S   F O R M"), std::string::npos);
+  EXPECT_NE(printout.find("Password selected: SECRET7"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(node.folder.Path() / "node%N.txt"));
+  EXPECT_EQ(session.PrinterOutput(), "") << "nothing went to the default printer";
+  EXPECT_EQ(RowOfItsOwn(session.Screen(), kTimeUp), 0) << "the time was not up";
+}
+
+// Left alone at the start screen, the caller's minute runs out: the program
+// ends within a minute and a second with the line on a row of its own. The
+// screen went out in code page 437 (the door's default) to a TERM that is
+// not set, drawn with the ANSI profile.
+TEST_P(DoorKindTest, TheCallersMinuteRunsOut) {
+  const NodeFolder node(NameOf(GetParam()), DropFileContent(GetParam(), true));
+  ProgramOptions options;
+  options.arguments = DoorArguments(GetParam(), node.dropFile);
+  options.environment["NETMERIDIAN_PRINTER"] = node.PrinterPattern();
+  options.environment["TERM"] = std::nullopt;
+  const Clock::time_point start = Clock::now();
+  ProgramSession session(options);
+  ASSERT_TRUE(session.WaitUntil("the start screen", ShowsBanner));
+  // Still there well into the minute ...
+  ASSERT_TRUE(session.HoldsFor("the start screen", ShowsBanner, seconds(55)));
+  // ... and gone by its end.
+  ASSERT_TRUE(session.ExitsWith(
+      ExitStatus::Exited(0),
+      std::chrono::duration_cast<milliseconds>(seconds(61) - (Clock::now() - start))));
+  const auto elapsed = Clock::now() - start;
+  EXPECT_GE(elapsed, seconds(59));
+  EXPECT_LE(elapsed, seconds(61));
+  const int row = RowOfItsOwn(session.Screen(), kTimeUp);
+  EXPECT_GT(row, 0) << session.Screen().Dump();
+  EXPECT_TRUE(SettingsRestored(session));
+  const std::string& wire = session.Output();
+  // The banner's large letters: the full block as the byte 219, never UTF-8.
+  EXPECT_NE(wire.find("\xdb\xdb"), std::string::npos);
+  EXPECT_EQ(wire.find("\xe2\x96\x88"), std::string::npos);
+  EXPECT_EQ(FileContent(node.NodePrintout()), "") << "nothing was printed";
+}
+
+// A caller without ANSI gets the one plain line and nothing else.
+TEST_P(DoorKindTest, ACallerWithoutAnsiGetsOnePlainLine) {
+  const NodeFolder node(NameOf(GetParam()), DropFileContent(GetParam(), false));
+  ProgramOptions options;
+  options.arguments = {"--door", node.dropFile};
+  ProgramSession session(options);
+  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(0)));
+  EXPECT_EQ(session.Output(), std::string(kAnsiNeeded) + "\r\n");
+  EXPECT_EQ(session.Output().find('\x1b'), std::string::npos);
+  EXPECT_TRUE(SettingsRestored(session));
+}
+
+INSTANTIATE_TEST_SUITE_P(EachDropFile, DoorKindTest,
+                         ::testing::Values(Kind::kDoor32Sys, Kind::kDoorSys, Kind::kDorinfoDef,
+                                           Kind::kChainTxt),
+                         KindTestName);
+
+// The time runs out while the printer is stuck in the middle of the
+// printout: the printout finishes first, and then the caller reads that
+// the time is up. CHAIN.TXT counts in seconds, so ten of them do.
+TEST(DoorTimeLimitTest, APrintoutInProgressFinishesBeforeTheTimeIsUp) {
+  StuckPrinter printer;
+  ASSERT_TRUE(printer.Ready());
+  std::string chain = DropFileContent(Kind::kChainTxt, true);
+  chain.replace(chain.find("60.00"), 5, "10");
+  const NodeFolder node("CHAIN.TXT", chain);
+  ProgramOptions options;
+  options.arguments = {"--door", node.dropFile};
+  options.environment["NETMERIDIAN_PRINTER"] = printer.Path();
+  options.environment["NETMERIDIAN_CHARSET"] = "UTF-8";
+  const Clock::time_point start = Clock::now();
+  ProgramSession session(options);
+  ASSERT_TRUE(SignUpToReadyPrompt(session, signup::Account::kRegular));
+  session.Send(keys::kEnter);
+  // The printer takes no more while the ten seconds run out.
+  ASSERT_TRUE(session.HoldsFor(
+      "the program printing", [](const VtermScreen&) { return true; },
+      std::chrono::duration_cast<milliseconds>(seconds(11) - (Clock::now() - start))));
+  ASSERT_FALSE(session.WaitForExit(milliseconds(0)).has_value()) << "ended in the printout";
+  std::string printed;
+  const Clock::time_point giveUp = Clock::now() + seconds(5);
+  while (!session.WaitForExit(milliseconds(20)) && Clock::now() < giveUp) {
+    printed += printer.TakeAll();
+  }
+  printed += printer.TakeAll();
+  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(0)));
+  EXPECT_NE(printed.find("Thank you for selecting Netmeridian!"), std::string::npos)
+      << "the printout was cut short";
+  // The closing banner as it stands, the farewell on the line under its
+  // lowest row; the cursor waits at the start of the next line for whatever
+  // the BBS sends next.
+  const VtermScreen& screen = session.Screen();
+  EXPECT_TRUE(screen.HasTextAt(14, 15, kCompanyName)) << screen.Dump();
+  EXPECT_EQ(RowOfItsOwn(screen, kTimeUp), 17) << screen.Dump();
+  EXPECT_EQ(screen.CursorRow(), 18);
+  EXPECT_EQ(screen.CursorColumn(), 1);
+}
+
+TEST(DoorStartTest, ABadDropFileEndsWithStatus2BeforeAnythingIsSent) {
+  struct Case {
+    std::string name;
+    std::string content;
+    std::vector<std::string> messageParts;
+  };
+  std::string badMinutes = DropFileContent(Kind::kDoorSys, true);
+  badMinutes.replace(badMinutes.find("\r\n1\r\nGR"), 9, "\r\nsoon\r\nGR");
+  const std::vector<Case> cases = {
+      {"DOOR.SYS", badMinutes, {"DOOR.SYS, line 19", "minutes left", "\"soon\""}},
+      {"door32.sys", "2\r\nsocket\r\n38400\r\nX\r\n1\r\nJane\r\njane\r\n20\r\n1\r\n1\r\n3\r\n",
+       {"door32.sys, line 2", "socket handle"}},
+      {"DOOR32.SYS", "0\r\n0\r\n", {"DOOR32.SYS, line 6"}},
+      {"EXITINFO.BBS", "", {"EXITINFO.BBS", "DOOR32.SYS"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const NodeFolder node(c.name, c.content);
+    ProgramOptions options;
+    options.arguments = {"--door", node.dropFile};
+    ProgramSession session(options);
+    ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(2)));
+    // Only the message on standard error (the same pty here), and not a
+    // single escape sequence.
+    const std::string& output = session.Output();
+    EXPECT_EQ(output.rfind("netmeridian: drop file ", 0), 0u) << output;
+    for (const std::string& part : c.messageParts) {
+      EXPECT_NE(output.find(part), std::string::npos) << output;
+    }
+    EXPECT_EQ(output.find('\x1b'), std::string::npos);
+    EXPECT_TRUE(SettingsRestored(session));
+  }
+  ProgramOptions missing;
+  missing.arguments = {"--door", "/nonexistent/DOOR.SYS"};
+  ProgramSession session(missing);
+  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(2)));
+  EXPECT_NE(session.Output().find("/nonexistent/DOOR.SYS"), std::string::npos);
+}
+
+// A telnet DOOR32.SYS whose handle is no socket of the program (standard
+// output, or a descriptor the BBS kept): the caller is on standard input
+// and output, here the pty.
+TEST(DoorStartTest, ATelnetHandleThatIsNoSocketMeansStandardInputAndOutput) {
+  for (const char* handle : {"1", "999", "-1"}) {
+    SCOPED_TRACE(handle);
+    const NodeFolder node("DOOR32.SYS", Lines({"2", handle, "38400", "Mystic", "1", "Jane Caller",
+                                               "jcaller", "20", "10", "1", "3"}));
+    ProgramOptions options;
+    options.arguments = {"--door", node.dropFile};
+    options.environment["NETMERIDIAN_CHARSET"] = "UTF-8";
+    ProgramSession session(options);
+    ASSERT_TRUE(session.PassStartScreen());
+    session.Send(keys::kCtrlC);
+    ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(130)));
+    EXPECT_TRUE(SettingsRestored(session));
+  }
+}
+
+// No key for NETMERIDIAN_IDLE seconds: one beep, then the goodbye.
+TEST(DoorIdleTest, ThreeSecondsWithoutAKeyEndTheDoor) {
+  const NodeFolder node("DOOR32.SYS", DropFileContent(Kind::kDoor32Sys, true, 10));
+  ProgramOptions options;
+  options.arguments = {"--door", node.dropFile};
+  options.environment["NETMERIDIAN_IDLE"] = "3";
+  options.environment["NETMERIDIAN_CHARSET"] = "UTF-8";
+  ProgramSession session(options);
+  ASSERT_TRUE(session.PassStartScreen());  // a key: the three seconds start again
+  ASSERT_TRUE(session.WaitUntil("the beep", [](const VtermScreen& screen) {
+    return screen.Bells() == 1;
+  }));
+  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(0), seconds(5)));
+  EXPECT_EQ(session.Screen().Bells(), 1);
+  EXPECT_GT(RowOfItsOwn(session.Screen(), "No key for 3 seconds: goodbye."), 0)
+      << session.Screen().Dump();
+  EXPECT_TRUE(SettingsRestored(session));
+}
+
+// Outside a door there is no idle limit unless one is set.
+TEST(DoorIdleTest, AnIdleLimitSetForAnOrdinaryRun) {
+  ProgramOptions options;
+  options.environment["NETMERIDIAN_IDLE"] = "2";
+  ProgramSession session(options);
+  ASSERT_TRUE(session.PassStartScreen());
+  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(0), seconds(4)));
+  EXPECT_EQ(session.Screen().Bells(), 1);
+  EXPECT_GT(RowOfItsOwn(session.Screen(), "No key for 2 seconds: goodbye."), 0)
+      << session.Screen().Dump();
+}
+
+// Standard input and output are pipes: nothing to set on them, the keys
+// arrive raw, and the end of the input is the caller hanging up.
+TEST(DoorPipesTest, KeysOverAPipeAndItsEndIsAHangUp) {
+  const NodeFolder node("DORINFO3.DEF", DropFileContent(Kind::kDorinfoDef, true, 10));
+  CallerSession session(CallerSession::Link::kPipes);
+  session.Start({.arguments = {"--door", node.dropFile},
+                 .environment = {{"TERM", std::nullopt}, {"LC_ALL", "C.UTF-8"}},
+                 .workingDirectory = node.folder.Path().string(),
+                 .cp437 = true});
+  ASSERT_TRUE(session.WaitUntil("the start screen", ShowsBanner));
+  session.Send(" ");
+  ASSERT_TRUE(session.WaitUntil("the menu", ShowsMenuAwaitingChoice));
+  session.Send("4\r");
+  ASSERT_TRUE(session.WaitUntil("the customer service screen", [](const VtermScreen& screen) {
+    return AnyRowContains(screen, kPressAKey);
+  }));
+  session.HangUp();
+  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(129)));
+  EXPECT_EQ(session.Errors(), "");
+}
+
+// The DOOR32.SYS telnet way: the program inherits the connection to the
+// caller's terminal as a socket and speaks telnet on it.
+TEST(DoorTelnetTest, TheCallerOnAnInheritedSocket) {
+  CallerSession session(CallerSession::Link::kTelnetSocket);
+  const NodeFolder node("DOOR32.SYS",
+                        Lines({"2", std::to_string(session.SocketHandle()), "38400", "Mystic",
+                               "1", "Jane Caller", "jcaller", "20", "10", "1", "3"}));
+  // A listing line with the code page's byte 255 (a no-break space), which
+  // the program must double on the wire.
+  std::ofstream(node.folder.Path() / "fonelist.txt", std::ios::binary)
+      << "505  Albuquerque\xff" "NM outdial\r\n";
+  session.Start({.arguments = {"--door", node.dropFile},
+                 .environment = {{"TERM", std::nullopt}, {"LC_ALL", "C.UTF-8"}},
+                 .workingDirectory = node.folder.Path().string(),
+                 .cp437 = true});
+
+  // The client's window is 80x24 at first: NAWS makes the program show the
+  // notice for that size; 80x25 brings the start screen.
+  const std::string iac = "\xff";
+  session.Send(iac + "\xfb\x1f" + iac + "\xfa\x1f\x00\x50\x00\x18"s + iac + "\xf0");
+  ASSERT_TRUE(session.WaitUntil("the size notice", [](const VtermScreen& screen) {
+    return AnyRowContains(screen, "80x24") && !ShowsBanner(screen);
+  }));
+  session.Send(iac + "\xfa\x1f\x00\x50\x00\x19"s + iac + "\xf0");
+  ASSERT_TRUE(session.WaitUntil("the start screen", ShowsBanner));
+
+  // Commands and negotiation from the client are not keys: the start screen
+  // waits on.
+  session.Send(iac + "\xf1" + iac + "\xf6" + iac + "\xfd\x01" + iac + "\xfc\x03" + iac +
+               "\xfa\x18\x00" "ANSI" + iac + "\xf0");
+  ASSERT_TRUE(session.HoldsFor("the start screen", ShowsBanner, std::chrono::milliseconds(700)));
+  session.Send(" ");
+  ASSERT_TRUE(session.WaitUntil("the menu", ShowsMenuAwaitingChoice));
+  // A doubled IAC is the key 255, which the menu's digit field refuses.
+  session.Send(iac + iac + "5\r");
+  ASSERT_TRUE(session.WaitUntil("the lookup's prompt", ShowsLookupPrompt));
+  session.Send("505\r");
+  ASSERT_TRUE(session.WaitUntil("the listing", [](const VtermScreen& screen) {
+    return screen.HasTextAt(1, 1, "Albuquerque\u00a0NM outdial");
+  }));
+  EXPECT_NE(session.Wire().find("Albuquerque\xff\xffNM outdial"), std::string::npos);
+  EXPECT_NE(session.Data().find("Albuquerque\xffNM outdial"), std::string::npos);
+  EXPECT_TRUE(session.Commands().empty()) << "the program negotiated";
+
+  session.HangUp();
+  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(129)));
+  EXPECT_EQ(session.Errors(), "");
+  EXPECT_TRUE(session.Commands().empty());
+}
+
+}  // namespace
+}  // namespace netmeridian::e2e
