@@ -46,22 +46,9 @@ DoorTerminalProfile DoorProfileFrom(std::optional<std::string_view> term,
   // A BBS often starts its doors with a TERM of its own machine or none at
   // all; the drop file has already said that the caller has ANSI.
   if (term && !term->empty() && *term != "dumb") profile.terminalName = std::string(*term);
-  const std::string name = AsciiUpperCased(charset.value_or(""));
-  if (name.empty() || name == "CP437" || name == "IBM437" || name == "437") {
-    profile.utf8 = true;
-    profile.cp437Wire = true;
-  } else if (name == "UTF-8" || name == "UTF8") {
-    profile.utf8 = true;
-    profile.cp437Wire = false;
-  } else if (name == "ASCII" || name == "US-ASCII") {
-    profile.utf8 = false;
-    profile.cp437Wire = false;
-  } else {
-    throw ProgramExit{kExitUsage,
-                      "NETMERIDIAN_CHARSET must be CP437, UTF-8 or ASCII for a door, "
-                      "not \"" +
-                          Shown(*charset) + "\""};
-  }
+  // An iconv name, checked as the console loads it; code page 437 unless
+  // the operator says otherwise.
+  if (charset && !charset->empty()) profile.characterSet = std::string(*charset);
   return profile;
 }
 

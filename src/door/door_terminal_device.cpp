@@ -23,17 +23,6 @@ std::optional<TerminalSize> DoorTerminalDevice::Size() {
   return kAssumedSize;
 }
 
-bool DoorTerminalDevice::Write(std::string_view bytes) {
-  if (!profile_.cp437Wire) return inner_.Write(bytes);
-  return inner_.Write(wire_.ToWire(bytes));
-}
-
-ReadStatus DoorTerminalDevice::Read(std::string& bytes) {
-  const ReadStatus status = inner_.Read(bytes);
-  if (status == ReadStatus::kData && profile_.cp437Wire) bytes = Cp437Wire::FromWire(bytes);
-  return status;
-}
-
 PendingSignals DoorTerminalDevice::TakeSignals() {
   PendingSignals pending = inner_.TakeSignals();
   // A SIGTSTP from outside would leave the caller with a door that stands

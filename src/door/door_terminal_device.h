@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "door/cp437_wire.h"
 #include "terminal/terminal_device.h"
 
 namespace netmeridian {
@@ -11,17 +10,16 @@ namespace netmeridian {
 struct DoorTerminalProfile {
   // The terminal name the console draws for (TERM, or an ANSI profile).
   std::string terminalName = "ansi";
-  // Glyphs go out as UTF-8 (true) or as the ASCII stand-ins (false), unless
-  // `cp437Wire` turns the UTF-8 into code page 437 bytes on the way out.
-  bool utf8 = true;
-  bool cp437Wire = true;
+  // The character set on the wire, an iconv name: code page 437 unless
+  // NETMERIDIAN_CHARSET says otherwise. The console draws and reads in it.
+  std::string characterSet = "CP437";
 };
 
 // The caller's terminal as the console sees it in door mode, on top of the
 // device that reaches it (the pty, the pipes or the socket): the BBS has
 // vouched that there is a terminal, so a missing TERM or window size is no
 // reason to refuse it; the size is 80x25 until one is known; the caller
-// cannot suspend the door; and the bytes are code page 437 on the wire.
+// cannot suspend the door; and the screen and keys are in the door's character set.
 class DoorTerminalDevice : public TerminalDevice {
  public:
   static constexpr TerminalSize kAssumedSize{80, 25};
@@ -31,7 +29,8 @@ class DoorTerminalDevice : public TerminalDevice {
   bool InputIsTerminal() override { return true; }
   bool OutputIsTerminal() override { return true; }
   std::optional<std::string> TerminalName() override { return profile_.terminalName; }
-  bool LocaleIsUtf8() override { return profile_.utf8 || profile_.cp437Wire; }
+  bool LocaleIsUtf8() override { return profile_.characterSet == "UTF-8"; }
+  std::optional<std::string> CharacterSetSetting() override { return profile_.characterSet; }
   // The entry of the caller's terminal, read from terminfo whatever device
   // reaches it; an unknown one gets the console's ANSI profile.
   std::optional<TerminalCapabilities> Capabilities(const std::string& termName) override;
@@ -44,16 +43,15 @@ class DoorTerminalDevice : public TerminalDevice {
   void LeaveRawMode() override { inner_.LeaveRawMode(); }
   void Close() override { inner_.Close(); }
 
-  bool Write(std::string_view bytes) override;
+  bool Write(std::string_view bytes) override { return inner_.Write(bytes); }
   WaitResult Wait(int timeoutMilliseconds) override { return inner_.Wait(timeoutMilliseconds); }
-  ReadStatus Read(std::string& bytes) override;
+  ReadStatus Read(std::string& bytes) override { return inner_.Read(bytes); }
   PendingSignals TakeSignals() override;
   void StopProcess() override {}
 
  private:
   TerminalDevice& inner_;
   DoorTerminalProfile profile_;
-  Cp437Wire wire_;
 };
 
 }  // namespace netmeridian

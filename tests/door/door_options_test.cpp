@@ -45,27 +45,22 @@ TEST(DoorOptionsTest, TerminalAndCharset) {
     std::optional<std::string_view> term;
     std::optional<std::string_view> charset;
     std::string name;
-    bool utf8;
-    bool cp437Wire;
+    std::string characterSet;
   };
   const Case cases[] = {
-      {std::nullopt, std::nullopt, "ansi", true, true},
-      {"", std::nullopt, "ansi", true, true},
-      {"dumb", std::nullopt, "ansi", true, true},
-      {"xterm-256color", std::nullopt, "xterm-256color", true, true},
-      {"linux", "cp437", "linux", true, true},
-      {"ansi", "IBM437", "ansi", true, true},
-      {"xterm", "UTF-8", "xterm", true, false},
-      {"xterm", "utf8", "xterm", true, false},
-      {"vt100", "ASCII", "vt100", false, false},
+      {std::nullopt, std::nullopt, "ansi", "CP437"},
+      {"", "", "ansi", "CP437"},
+      {"dumb", std::nullopt, "ansi", "CP437"},
+      {"xterm-256color", std::nullopt, "xterm-256color", "CP437"},
+      {"linux", "IBM437", "linux", "IBM437"},
+      {"xterm", "UTF-8", "xterm", "UTF-8"},
+      {"vt100", "ANSI_X3.4-1968", "vt100", "ANSI_X3.4-1968"},
   };
   for (const Case& c : cases) {
     const DoorTerminalProfile profile = DoorProfileFrom(c.term, c.charset);
     EXPECT_EQ(profile.terminalName, c.name);
-    EXPECT_EQ(profile.utf8, c.utf8) << c.name;
-    EXPECT_EQ(profile.cp437Wire, c.cp437Wire) << c.name;
+    EXPECT_EQ(profile.characterSet, c.characterSet) << c.name;
   }
-  EXPECT_THROW(DoorProfileFrom("ansi", "KOI8-R"), ProgramExit);
 }
 
 TEST(DoorOptionsTest, NodeNumberInThePrinterDestination) {

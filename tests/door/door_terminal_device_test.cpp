@@ -51,7 +51,7 @@ TEST(DoorTerminalDeviceTest, AKnownSizeIsUsedAndTheCallerCannotSuspend) {
   FakeTerminalDevice inner = BareStreams();
   inner.size = TerminalSize{80, 24};
   inner.suspend = 26;
-  DoorTerminalDevice door(inner, DoorTerminalProfile{"xterm", true, false});
+  DoorTerminalDevice door(inner, DoorTerminalProfile{"xterm", "UTF-8"});
   EXPECT_EQ(door.Size(), (TerminalSize{80, 24}));
   EXPECT_EQ(door.SuspendCharacter(), 0);
   EXPECT_EQ(door.TerminalName(), "xterm");
@@ -60,7 +60,7 @@ TEST(DoorTerminalDeviceTest, AKnownSizeIsUsedAndTheCallerCannotSuspend) {
   const PendingSignals pending = door.TakeSignals();
   EXPECT_FALSE(pending.suspend);
   EXPECT_TRUE(pending.hangUp);
-  // Without the code page the bytes pass as they are.
+  // The device passes the console's bytes as they are.
   ASSERT_TRUE(door.Write("\xe2\x95\x94"));
   EXPECT_EQ(inner.written, "\xe2\x95\x94");
 }
