@@ -47,7 +47,7 @@ CharacterSet Chosen(std::uint8_t choice) {
 
 std::vector<std::string> Decode(const CharacterSet& set, const std::string& bytes,
                                 const std::uint8_t* splits, std::size_t splitCount) {
-  KeyDecoder decoder(127, set.input == CharacterSet::Input::kUtf8);
+  KeyDecoder decoder(KeyDecoder::DeleteByte::kBackspace, set.input == CharacterSet::Input::kUtf8);
   decoder.UseCharacterSet(set);
   std::vector<KeyString> keys = netmeridian::ApplicationKeypadKeys();
   keys.push_back({"\x1b[G", netmeridian::keys::Extended(81)});
