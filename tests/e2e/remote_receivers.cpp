@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -27,10 +28,12 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// What the program writes first when it has the terminal back after sz:
-// auto-wrap off. A printout holds no escape byte, so this cannot be part of
-// the transfer.
-constexpr std::string_view kProgramAgain = "\x1b[?7l";
+// sz's ZFIN, a hex header. ZDLE never stands unescaped in a data frame, so
+// this can only be the header itself. What sz says after it, hex headers
+// and the closing "OO", holds no ESC; the program's own output, once it has
+// the terminal back, begins with an escape sequence (keypad transmit, auto-
+// wrap off). So the first ESC after sz's ZFIN is the program again.
+constexpr std::string_view kSenderFinished = "**\x18" "B08";
 
 int MillisecondsLeft(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
@@ -159,24 +162,39 @@ bool ProgramInPath(std::string_view program) {
   const Clock::time_point end = Clock::now() + deadline;
   session.LendMaster([&](int master) {
     bool rzEnded = false;
+    std::size_t senderFinished = std::string::npos;  // just after sz's ZFIN
     std::size_t programAgain = std::string::npos;
     while (!rzEnded && MillisecondsLeft(end) > 0) {
+      // Once the program has the terminal back, its output is left for the
+      // screen, unread.
+      const short fromMaster = programAgain == std::string::npos ? POLLIN : 0;
       pollfd watched[3] = {
-          {master, static_cast<short>(POLLIN | (toProgram.empty() ? 0 : POLLOUT)), 0},
+          {master, static_cast<short>(fromMaster | (toProgram.empty() ? 0 : POLLOUT)), 0},
           {line, static_cast<short>(POLLIN | (toRz.empty() ? 0 : POLLOUT)), 0},
           {rz.PidDescriptor(), POLLIN, 0}};
       if (::poll(watched, 3, MillisecondsLeft(end)) <= 0) continue;
       if ((watched[0].revents & POLLIN) != 0 && programAgain == std::string::npos) {
         const std::size_t before = fromProgram.size();
         ReadSome(master, fromProgram);
-        programAgain = fromProgram.find(kProgramAgain, before > 8 ? before - 8 : 0);
+        if (senderFinished == std::string::npos) {
+          const std::size_t overlap = std::min(before, kSenderFinished.size());
+          const std::size_t header = fromProgram.find(kSenderFinished, before - overlap);
+          if (header != std::string::npos) senderFinished = header + kSenderFinished.size();
+        }
+        if (senderFinished != std::string::npos) {
+          programAgain = fromProgram.find('\x1b', std::max(before, senderFinished));
+        }
         if (programAgain == std::string::npos) {
           toRz.append(fromProgram, before);
         } else {
           // sz has ended. lrzsz's sz over a pty now and then ends its
           // session without the "OO" that rz waits for after its ZFIN
-          // (seen with sz and rz alone as well): rz gets it here, so that
-          // it ends at once instead of after its timeouts.
+          // (seen with sz and rz alone as well: as it ends, sz flushes its
+          // terminal both ways, which on a pty drops what the far end has
+          // not read yet): rz gets it here, so that it ends at once instead
+          // of after its timeouts. None of the program's bytes go to rz: a
+          // byte other than 'O' makes it drop what it has read, send its
+          // ZFIN again and wait ten seconds more for an "OO".
           if (programAgain > before) toRz.append(fromProgram, before, programAgain - before);
           toRz += "OO";
         }
