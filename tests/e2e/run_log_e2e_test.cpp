@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "e2e/keys.h"
 #include "e2e/private_syslog.h"
 #include "e2e/program_session.h"
+#include "support/temp_folder.h"
 
 namespace netmeridian::e2e {
 namespace {
@@ -275,6 +277,28 @@ TEST(OperatorLogTest, EveryWayOutIsNamedInItsLine) {
     EXPECT_TRUE(summary.text.starts_with(end.summary)) << summary.raw;
     EXPECT_TRUE(std::regex_search(summary.text, std::regex(R"(; length: \d+ s$)"))) << summary.raw;
   }
+}
+
+// A door's run names the caller's node and how the door ended it: here the
+// idle limit, with the time left from the drop file still to go.
+TEST(OperatorLogTest, ADoorsLineNamesItsNodeAndTheLimitThatEndedIt) {
+  PrivateSyslog syslog;
+  SKIP_WITHOUT(syslog);
+  test_support::TempFolder bbs;
+  const std::string dropFile = (bbs.Path() / "DOOR32.SYS").string();
+  // Local connection, handle 0, 10 minutes left, ANSI, node 3.
+  std::ofstream(dropFile, std::ios::binary)
+      << "0\r\n0\r\n38400\r\nTest BBS\r\n1\r\nJane Caller\r\njane\r\n10\r\n10\r\n1\r\n3\r\n";
+  ProgramOptions options = Logged({{"NETMERIDIAN_IDLE", "1"}, {"NETMERIDIAN_CHARSET", "UTF-8"}});
+  options.arguments = {"--door", dropFile};
+  ProgramSession session(options);
+  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(0), std::chrono::seconds(5)));
+  const std::vector<SyslogMessage> messages = syslog.Take();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(IsFromTheProgram(messages[0], session.Pid(), kSeverityInfo));
+  EXPECT_TRUE(messages[0].text.starts_with("end: idle, exit status 0; printout: none; node: 3;"))
+      << messages[0].raw;
+  EXPECT_TRUE(std::regex_search(messages[0].text, kSummaryTail)) << messages[0].raw;
 }
 
 TEST(OperatorLogTest, OffSendsNothing) {
