@@ -10,6 +10,7 @@
 #include <string>
 
 #include "shell/program_exit.h"
+#include "terminal/input_wait.h"
 #include "terminal/signals.h"
 
 namespace netmeridian {
@@ -78,25 +79,13 @@ bool StreamTerminalDevice::WriteAll(std::string_view bytes) {
 }
 
 WaitResult StreamTerminalDevice::Wait(int timeoutMilliseconds) {
-  WaitResult result;
+  // A window size the client sent is news for the console at once.
   if (sizeChanged_) {
+    WaitResult result;
     result.signal = true;
     return result;
   }
-  pollfd watched[2] = {{input_, POLLIN, 0}, {wake_, POLLIN, 0}};
-  const nfds_t count = wake_ >= 0 ? 2 : 1;
-  const int ready = ::poll(watched, count, timeoutMilliseconds);
-  if (ready < 0) {
-    result.signal = errno == EINTR;
-    return result;
-  }
-  if (ready == 0) {
-    result.timedOut = true;
-    return result;
-  }
-  result.input = watched[0].revents != 0;
-  result.signal = count == 2 && watched[1].revents != 0;
-  return result;
+  return WaitForInputOrSignal(input_, wake_, timeoutMilliseconds);
 }
 
 ReadStatus StreamTerminalDevice::Read(std::string& bytes) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "shell/program_exit.h"
+#include "terminal/input_wait.h"
 #include "terminal/signals.h"
 #include "terminal/terminfo_reader.h"
 
@@ -188,21 +189,7 @@ bool PosixTerminalDevice::AwaitOutputRoom(int descriptor) {
 }
 
 WaitResult PosixTerminalDevice::Wait(int timeoutMilliseconds) {
-  pollfd watched[2] = {{input_, POLLIN, 0}, {wake_, POLLIN, 0}};
-  const nfds_t count = wake_ >= 0 ? 2 : 1;
-  const int ready = ::poll(watched, count, timeoutMilliseconds);
-  WaitResult result;
-  if (ready < 0) {
-    result.signal = errno == EINTR;
-    return result;
-  }
-  if (ready == 0) {
-    result.timedOut = true;
-    return result;
-  }
-  result.input = watched[0].revents != 0;
-  result.signal = count == 2 && watched[1].revents != 0;
-  return result;
+  return WaitForInputOrSignal(input_, wake_, timeoutMilliseconds);
 }
 
 ReadStatus PosixTerminalDevice::Read(std::string& bytes) {
