@@ -1,7 +1,8 @@
 // The key decoder with a terminal's own key strings and a character set
 // other than UTF-8: any bytes, split anywhere, never crash or hang, decode
-// alike whatever the split, and give only well-formed key texts (one
-// character of a non-zero code, or code 0 and a scan code). The first byte
+// alike whatever the split (but for a CR LF parted by it), and give only
+// well-formed key texts (one character of a non-zero code, or code 0 and a
+// scan code). The first byte
 // chooses the character set: UTF-8, single bytes (code page 437 as it
 // is), or a two-byte set in the manner of EUC.
 #include <cstddef>
@@ -85,6 +86,18 @@ std::vector<std::string> Decode(const CharacterSet& set, const std::string& byte
   return decoded;
 }
 
+// Telnet's CR LF is one Enter only when both bytes come in one read: where
+// a split falls between them the LF is a key of its own. Dropping an LF key
+// that follows an Enter makes the two decodings comparable in all else.
+std::vector<std::string> WithoutLineFeedsAfterEnter(const std::vector<std::string>& keys) {
+  std::vector<std::string> kept;
+  for (const std::string& key : keys) {
+    if (key == "\n" && !kept.empty() && kept.back() == "\r") continue;
+    kept.push_back(key);
+  }
+  return kept;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -94,7 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::string> whole = Decode(set, bytes, nullptr, 0);
   const std::vector<std::string> pieces = Decode(set, bytes, data + 1, size - 1);
   // A split can only end a sequence early where a timeout came between
-  // its bytes, which Decode never lets happen: the keys are the same.
-  Check(whole == pieces);
+  // its bytes, which Decode never lets happen: the keys are the same, but
+  // for the LF of a CR LF that the split parted.
+  Check(WithoutLineFeedsAfterEnter(whole) == WithoutLineFeedsAfterEnter(pieces));
   return 0;
 }
