@@ -195,14 +195,9 @@ void CallerSession::Drain() {
 
 void CallerSession::Reap(bool block) {
   if (exit_ || pid_ <= 0) return;
-  int status = 0;
-  pid_t result;
-  do {
-    result = ::waitpid(pid_, &status, block ? 0 : WNOHANG);
-  } while (result < 0 && errno == EINTR);
-  if (result != pid_) return;
-  exit_ = WIFSIGNALED(status) ? ExitStatus::KilledBy(WTERMSIG(status))
-                              : ExitStatus::Exited(WEXITSTATUS(status));
+  if (const std::optional<int> status = CollectChild(pid_, block)) {
+    exit_ = ExitStatus::FromWait(*status);
+  }
 }
 
 void CallerSession::PollOnce(milliseconds timeout) {

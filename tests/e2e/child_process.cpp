@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -46,6 +47,16 @@ void WriteAll(int descriptor, std::string_view bytes) {
     pollfd ready{descriptor, POLLOUT, 0};
     ::poll(&ready, 1, 50);
   }
+}
+
+std::optional<int> CollectChild(int pid, bool block) {
+  int status = 0;
+  int result;
+  do {
+    result = ::waitpid(pid, &status, block ? 0 : WNOHANG);
+  } while (result < 0 && errno == EINTR);
+  if (result != pid) return std::nullopt;
+  return status;
 }
 
 void ResetSignalsForChild() {

@@ -26,4 +26,8 @@ void WriteAll(int descriptor, std::string_view bytes);
 // as a shell would start it.
 void ResetSignalsForChild();
 
+// The wait status of the child `pid` once it has ended (waiting for that
+// when `block`), or nothing while it runs.
+std::optional<int> CollectChild(int pid, bool block);
+
 }  // namespace netmeridian::e2e

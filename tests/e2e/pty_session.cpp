@@ -86,6 +86,10 @@ void SetCloseOnExec(int descriptor) {
 
 }  // namespace
 
+ExitStatus ExitStatus::FromWait(int waitStatus) {
+  return WIFSIGNALED(waitStatus) ? KilledBy(WTERMSIG(waitStatus)) : Exited(WEXITSTATUS(waitStatus));
+}
+
 std::ostream& operator<<(std::ostream& out, const ExitStatus& status) {
   if (status.signalled) {
     return out << "killed by signal " << status.code << " (" << ::strsignal(status.code) << ")";
@@ -170,15 +174,10 @@ void PtySession::Drain() {
 
 void PtySession::Reap(bool block) {
   if (exit_) return;
-  int status = 0;
-  pid_t result;
-  do {
-    result = ::waitpid(pid_, &status, block ? 0 : WNOHANG);
-  } while (result < 0 && errno == EINTR);
-  if (result != pid_) return;
-  exit_ = WIFSIGNALED(status) ? ExitStatus::KilledBy(WTERMSIG(status))
-                              : ExitStatus::Exited(WEXITSTATUS(status));
-  dumpedCore_ = WIFSIGNALED(status) && WCOREDUMP(status);
+  const std::optional<int> status = CollectChild(pid_, block);
+  if (!status) return;
+  exit_ = ExitStatus::FromWait(*status);
+  dumpedCore_ = WIFSIGNALED(*status) && WCOREDUMP(*status);
 }
 
 void PtySession::PollOnce(milliseconds timeout) {

@@ -32,6 +32,8 @@ struct ExitStatus {
 
   static ExitStatus Exited(int status) { return {false, status}; }
   static ExitStatus KilledBy(int signalNumber) { return {true, signalNumber}; }
+  // From a status as waitpid gives it.
+  static ExitStatus FromWait(int waitStatus);
   friend bool operator==(const ExitStatus&, const ExitStatus&) = default;
 };
 std::ostream& operator<<(std::ostream& out, const ExitStatus& status);

@@ -18,6 +18,8 @@
 #include <sstream>
 #include <vector>
 
+#include "e2e/child_process.h"
+
 extern char** environ;
 
 namespace netmeridian::e2e {
@@ -76,12 +78,7 @@ class Child {
   // The wait status once it has ended.
   std::optional<int> Reap(bool block = true) {
     if (status_ || pid_ <= 0) return status_;
-    int status = 0;
-    pid_t result;
-    do {
-      result = ::waitpid(pid_, &status, block ? 0 : WNOHANG);
-    } while (result < 0 && errno == EINTR);
-    if (result == pid_) status_ = status;
+    status_ = CollectChild(pid_, block);
     return status_;
   }
   void Stop() {

@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "e2e/child_process.h"
+
 namespace netmeridian::e2e {
 
 namespace {
@@ -30,17 +32,7 @@ struct Descriptor {
 [[noreturn]] void ServeOneCaller(int listener, const char* folder, char* const* arguments,
                                  char* const* environment) {
   // The test runner's blocked and ignored signals must not reach telnetd.
-  sigset_t none;
-  sigemptyset(&none);
-  ::sigprocmask(SIG_SETMASK, &none, nullptr);
-  struct sigaction standard {};
-  standard.sa_handler = SIG_DFL;
-  sigemptyset(&standard.sa_mask);
-  for (int signalNumber = 1; signalNumber < 32; ++signalNumber) {
-    if (signalNumber != SIGKILL && signalNumber != SIGSTOP) {
-      ::sigaction(signalNumber, &standard, nullptr);
-    }
-  }
+  ResetSignalsForChild();
   const int connection = ::accept(listener, nullptr, nullptr);
   if (connection < 0) ::_exit(126);
   ::close(listener);
@@ -110,9 +102,7 @@ TelnetLogin::~TelnetLogin() {
   Descriptor ended{static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0))};
   pollfd gone{ended.value, POLLIN, 0};
   if (ended.value < 0 || ::poll(&gone, 1, 2000) <= 0) ::kill(pid_, SIGKILL);
-  int status = 0;
-  while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-  }
+  CollectChild(pid_, true);
 }
 
 }  // namespace netmeridian::e2e
