@@ -11,16 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "keys_in_pieces.h"
 #include "terminal/key_decoder.h"
 
 namespace {
 
 using netmeridian::KeyDecoder;
-using netmeridian::KeyEvent;
 
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
+using fuzz_support::Check;
 
 struct Token {
   const char* bytes;
@@ -49,32 +47,7 @@ const Token kSequences[] = {
 std::vector<std::string> Decode(const std::string& bytes, const std::uint8_t* splits,
                                 std::size_t splitCount) {
   KeyDecoder decoder(KeyDecoder::DeleteByte::kBackspace, true);
-  std::vector<std::string> keys;
-  auto drain = [&] {
-    while (auto event = decoder.Next()) {
-      if (event->kind == KeyEvent::Kind::kBreak) {
-        keys.push_back("<break>");
-        continue;
-      }
-      const std::string& text = event->text;
-      Check(text.size() == 1 || text.size() == 2);
-      if (text.size() == 2) Check(text[0] == '\0' && text[1] != '\0');
-      if (text.size() == 1) Check(text[0] != '\0');
-      keys.push_back(text);
-    }
-  };
-  std::size_t position = 0;
-  std::size_t split = 0;
-  while (position < bytes.size()) {
-    const std::size_t length = splitCount ? 1 + splits[split++ % splitCount] % 7 : bytes.size();
-    decoder.Feed(std::string_view(bytes).substr(position, length));
-    position += length;
-    drain();
-  }
-  if (decoder.HasPartialSequence()) decoder.TimeoutExpired();
-  drain();
-  Check(!decoder.HasPartialSequence());
-  return keys;
+  return fuzz_support::DecodeInPieces(decoder, bytes, splits, splitCount);
 }
 
 }  // namespace

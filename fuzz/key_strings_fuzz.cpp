@@ -11,18 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "keys_in_pieces.h"
 #include "terminal/key_decoder.h"
 
 namespace {
 
 using netmeridian::CharacterSet;
 using netmeridian::KeyDecoder;
-using netmeridian::KeyEvent;
 using netmeridian::KeyString;
 
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
+using fuzz_support::Check;
 
 CharacterSet Chosen(std::uint8_t choice) {
   CharacterSet set = netmeridian::Utf8CharacterSet();
@@ -58,32 +56,7 @@ std::vector<std::string> Decode(const CharacterSet& set, const std::string& byte
   keys.push_back({"\x08", netmeridian::keys::Ordinary(8)});
   keys.push_back({"\n", netmeridian::keys::Extended(80)});  // must be ignored
   decoder.AddKeyStrings(keys);
-  std::vector<std::string> decoded;
-  auto drain = [&] {
-    while (auto event = decoder.Next()) {
-      if (event->kind == KeyEvent::Kind::kBreak) {
-        decoded.push_back("<break>");
-        continue;
-      }
-      const std::string& text = event->text;
-      Check(text.size() == 1 || text.size() == 2);
-      if (text.size() == 2) Check(text[0] == '\0' && text[1] != '\0');
-      if (text.size() == 1) Check(text[0] != '\0');
-      decoded.push_back(text);
-    }
-  };
-  std::size_t position = 0;
-  std::size_t split = 0;
-  while (position < bytes.size()) {
-    const std::size_t length = splitCount ? 1 + splits[split++ % splitCount] % 7 : bytes.size();
-    decoder.Feed(std::string_view(bytes).substr(position, length));
-    position += length;
-    drain();
-  }
-  if (decoder.HasPartialSequence()) decoder.TimeoutExpired();
-  drain();
-  Check(!decoder.HasPartialSequence());
-  return decoded;
+  return fuzz_support::DecodeInPieces(decoder, bytes, splits, splitCount);
 }
 
 // Telnet's CR LF is one Enter only when both bytes come in one read: where
