@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "keys_in_pieces.h"
-#include "terminal/key_decoder.h"
+#include "vt/key_decoder.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "terminal/key_decoder.h"
+#include "vt/key_decoder.h"
 
 namespace fuzz_support {
 

@@ -27,13 +27,13 @@
 #include "input/input_field.h"
 #include "least_bytes_model.h"
 #include "shell/key_wait.h"
-#include "shell/main_menu.h"
+#include "app/main_menu.h"
 #include "shell/memory_console.h"
 #include "shell/program_exit.h"
 #include "shell/screen_furniture.h"
 #include "shell/session.h"
 #include "signup/applicant_form.h"
-#include "terminal/terminal_renderer.h"
+#include "vt/terminal_renderer.h"
 #include "terminal/terminfo_reader.h"
 
 namespace netmeridian::perf {

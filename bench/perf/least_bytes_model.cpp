@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "terminal/cp437.h"
+#include "vt/cp437.h"
 
 namespace netmeridian::perf {
 

@@ -13,7 +13,7 @@
 #include "printer/printer_messages.h"
 #include "printer/stale_temporary_files.h"
 #include "shell/program_exit.h"
-#include "terminal/cp437.h"
+#include "vt/cp437.h"
 
 namespace netmeridian {
 

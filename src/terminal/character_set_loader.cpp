@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "terminal/cp437.h"
+#include "vt/cp437.h"
 
 namespace netmeridian {
 namespace {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "terminal/character_set.h"
+#include "vt/character_set.h"
 
 namespace netmeridian {
 

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "terminal/input_sequences.h"
+#include "vt/input_sequences.h"
 
 namespace netmeridian {
 

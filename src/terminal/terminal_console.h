@@ -8,10 +8,10 @@
 
 #include "shell/console.h"
 #include "shell/session_limits.h"
-#include "terminal/key_decoder.h"
-#include "terminal/keyboard_settings.h"
+#include "vt/key_decoder.h"
+#include "vt/keyboard_settings.h"
 #include "terminal/terminal_device.h"
-#include "terminal/terminal_renderer.h"
+#include "vt/terminal_renderer.h"
 
 namespace netmeridian {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "terminal/terminal_capabilities.h"
+#include "vt/terminal_capabilities.h"
 
 namespace netmeridian {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "shell/console.h"
-#include "terminal/key_strings.h"
+#include "vt/key_strings.h"
 
 namespace netmeridian {
 namespace {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "terminal/terminal_capabilities.h"
+#include "vt/terminal_capabilities.h"
 
 namespace netmeridian {
 

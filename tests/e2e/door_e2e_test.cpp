@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "e2e/caller_session.h"
-#include "e2e/dialogues.h"
-#include "e2e/keys.h"
-#include "e2e/program_session.h"
+#include "e2e/harness/caller_session.h"
+#include "e2e/harness/dialogues.h"
+#include "e2e/harness/keys.h"
+#include "e2e/harness/program_session.h"
 #include "support/temp_folder.h"
 
 namespace netmeridian::e2e {

@@ -17,10 +17,10 @@
 #include <thread>
 #include <vector>
 
-#include "e2e/dialogues.h"
-#include "e2e/keys.h"
-#include "e2e/program_session.h"
-#include "e2e/signup_dialogue.h"
+#include "e2e/harness/dialogues.h"
+#include "e2e/harness/keys.h"
+#include "e2e/harness/program_session.h"
+#include "e2e/harness/signup_dialogue.h"
 #include "support/temp_folder.h"
 
 namespace netmeridian::e2e {

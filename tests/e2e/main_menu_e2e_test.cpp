@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "e2e/keys.h"
-#include "e2e/program_session.h"
+#include "e2e/harness/keys.h"
+#include "e2e/harness/program_session.h"
 
 namespace netmeridian::e2e {
 namespace {

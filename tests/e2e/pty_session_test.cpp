@@ -1,7 +1,7 @@
 // The harness itself, tried on small shell commands whose effect on a
 // terminal is known, so that a fault in the program's tests is never a
 // fault of the harness.
-#include "e2e/pty_session.h"
+#include "e2e/harness/pty_session.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

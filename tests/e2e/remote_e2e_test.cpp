@@ -6,9 +6,9 @@
 #include <string>
 #include <thread>
 
-#include "e2e/dialogues.h"
-#include "e2e/keys.h"
-#include "e2e/program_session.h"
+#include "e2e/harness/dialogues.h"
+#include "e2e/harness/keys.h"
+#include "e2e/harness/program_session.h"
 
 namespace netmeridian::e2e {
 namespace {

@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "e2e/program_session.h"
-#include "e2e/remote_receivers.h"
-#include "e2e/signup_dialogue.h"
+#include "e2e/harness/program_session.h"
+#include "e2e/harness/remote_receivers.h"
+#include "e2e/harness/signup_dialogue.h"
 #include "support/temp_folder.h"
 
 namespace netmeridian::e2e::signup {

@@ -7,9 +7,9 @@
 #include <initializer_list>
 #include <string>
 
-#include "e2e/keys.h"
-#include "e2e/program_session.h"
-#include "e2e/signup_dialogue.h"
+#include "e2e/harness/keys.h"
+#include "e2e/harness/program_session.h"
+#include "e2e/harness/signup_dialogue.h"
 #include "support/temp_folder.h"
 
 namespace netmeridian::e2e::signup {

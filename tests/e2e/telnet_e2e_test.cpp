@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "e2e/dialogues.h"
-#include "e2e/program_session.h"
-#include "e2e/telnet_login.h"
+#include "e2e/harness/dialogues.h"
+#include "e2e/harness/program_session.h"
+#include "e2e/harness/telnet_login.h"
 #include "support/temp_folder.h"
 
 namespace netmeridian::e2e {

@@ -9,7 +9,7 @@
 #include "shell/program_exit.h"
 #include "terminal/fake_terminal_device.h"
 #include "terminal/terminal_console.h"
-#include "terminal/vt_screen.h"
+#include "vt/vt_screen.h"
 
 namespace netmeridian {
 namespace {

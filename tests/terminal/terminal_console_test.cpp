@@ -9,7 +9,7 @@
 #include "support/program_end.h"
 #include "terminal/fake_terminal_device.h"
 #include "terminal/size_query.h"
-#include "terminal/vt_screen.h"
+#include "vt/vt_screen.h"
 
 namespace netmeridian {
 namespace {

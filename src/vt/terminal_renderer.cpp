@@ -1,0 +1,638 @@
+#include "vt/terminal_renderer.h"
+
+#include <algorithm>
+#include <array>
+
+#include "vt/cp437.h"
+
+namespace netmeridian {
+
+namespace {
+
+using Pen = TerminalRenderer::Pen;
+using TerminalState = TerminalRenderer::TerminalState;
+using EraseRules = TerminalRenderer::EraseRules;
+
+constexpr std::string_view kEscape = "\x1b[";
+constexpr int kRows = ScreenModel::kRows;
+constexpr int kColumns = ScreenModel::kColumns;
+
+// DOS colour numbers 0 to 7 (black, blue, green, cyan, red, magenta, brown,
+// light grey) in the terminal's order (black, red, green, yellow, blue,
+// magenta, cyan, white).
+constexpr std::array<int, 8> kTerminalColour = {0, 4, 2, 6, 1, 5, 3, 7};
+
+int TerminalColour(int dosColour) { return kTerminalColour[static_cast<std::size_t>(dosColour & 7)]; }
+bool IsBright(int dosColour) { return (dosColour & 8) != 0; }
+
+void AppendParameter(std::string& parameters, int value) {
+  if (!parameters.empty()) parameters += ';';
+  parameters += std::to_string(value);
+}
+
+// The foreground parameters: 90-97 for a bright colour where the terminal
+// has 16 colours; with 8, bold plus 30-37, as the PC's ANSI driver showed
+// the bright colours.
+void AppendForeground(std::string& parameters, const TerminalCapabilities& capabilities,
+                      int dosColour) {
+  const int base = TerminalColour(dosColour);
+  if (!IsBright(dosColour)) {
+    AppendParameter(parameters, 30 + base);
+  } else if (capabilities.colours == ColourDepth::kEight) {
+    if (capabilities.bold) AppendParameter(parameters, 1);
+    AppendParameter(parameters, 30 + base);
+  } else {
+    AppendParameter(parameters, 90 + base);
+  }
+}
+
+// On a monochrome terminal (after MonochromeCell): the attributes.
+bool ShowsReverse(const Cell& cell) { return cell.background == 7; }
+
+// How light each DOS colour is (its luma on the VGA palette, 0 to 255).
+constexpr std::array<int, 16> kLightness = {0,  19,  100, 119, 51,  70,  101, 170,
+                                            85, 104, 180, 199, 132, 151, 236, 255};
+
+bool NeedsBold(const TerminalCapabilities& capabilities, int dosColour) {
+  return capabilities.colours != ColourDepth::kSixteen && IsBright(dosColour);
+}
+
+std::string Csi(std::string_view parameters, char final) {
+  return std::string(kEscape) + std::string(parameters) + final;
+}
+
+std::string Sgr(const std::string& parameters) { return Csi(parameters, 'm'); }
+
+// A sequence with a count, which is left out where it is the default, 1.
+std::string Counted(int count, char final) {
+  return Csi(count == 1 ? std::string() : std::to_string(count), final);
+}
+
+Pen PenOf(const Cell& cell) { return Pen{cell.foreground, cell.background, cell.blink}; }
+
+// The shorter of the change from `from` and a reset with every attribute.
+// Where brightness is bold (8 colours, monochrome) an attribute is switched
+// off only by the reset, as ANSI terminals know no SGR 22, 25 or 27.
+std::string PenSequence(const TerminalCapabilities& capabilities, const std::optional<Pen>& from,
+                        const Pen& to) {
+  if (from == to) return {};
+  const std::string full =
+      FullAttributeSequence(capabilities, Cell{' ', to.foreground, to.background, to.blink});
+  if (!from) return full;
+  std::string parameters;
+  switch (capabilities.colours) {
+    case ColourDepth::kSixteen:
+      if (from->foreground != to.foreground) {
+        AppendForeground(parameters, capabilities, to.foreground);
+      }
+      if (from->background != to.background) {
+        AppendParameter(parameters, 40 + TerminalColour(to.background));
+      }
+      if (from->blink != to.blink) AppendParameter(parameters, to.blink ? 5 : 25);
+      break;
+    case ColourDepth::kEight:
+      if ((IsBright(from->foreground) && !IsBright(to.foreground)) || (from->blink && !to.blink)) {
+        return full;
+      }
+      if (!IsBright(from->foreground) && IsBright(to.foreground) && capabilities.bold) {
+        AppendParameter(parameters, 1);
+      }
+      if (TerminalColour(from->foreground) != TerminalColour(to.foreground)) {
+        AppendParameter(parameters, 30 + TerminalColour(to.foreground));
+      }
+      if (from->background != to.background) {
+        AppendParameter(parameters, 40 + TerminalColour(to.background));
+      }
+      if (!from->blink && to.blink && capabilities.blink) AppendParameter(parameters, 5);
+      break;
+    case ColourDepth::kNone: {
+      const Cell was{' ', from->foreground, from->background, from->blink};
+      const Cell now{' ', to.foreground, to.background, to.blink};
+      if ((IsBright(was.foreground) && !IsBright(now.foreground)) ||
+          (ShowsReverse(was) && !ShowsReverse(now)) || (was.blink && !now.blink)) {
+        return full;
+      }
+      if (!IsBright(was.foreground) && IsBright(now.foreground) && capabilities.bold) {
+        AppendParameter(parameters, 1);
+      }
+      if (!ShowsReverse(was) && ShowsReverse(now) && capabilities.reverse) {
+        AppendParameter(parameters, 7);
+      }
+      if (!was.blink && now.blink && capabilities.blink) AppendParameter(parameters, 5);
+      if (parameters.empty()) return {};
+      break;
+    }
+  }
+  const std::string change = Sgr(parameters);
+  return change.size() < full.size() ? change : full;
+}
+
+// An erase leaves blanks in the pen's colours, but terminals differ on the
+// other attributes: the Linux console keeps blink and drops bold, libvterm
+// keeps both, xterm drops both. So nothing is erased with blink or bold on,
+// and a blank in a bright colour, which on the Linux console needs bold, is
+// written there instead.
+bool IsErasable(const TerminalCapabilities& capabilities, const Cell& cell) {
+  if (cell.character != ' ' || cell.blink || NeedsBold(capabilities, cell.foreground)) return false;
+  // Erased cells do not take reverse video either.
+  return capabilities.colours != ColourDepth::kNone || !ShowsReverse(cell);
+}
+
+std::string AbsoluteMove(int row, int column) {
+  if (column == 1) return Csi(row == 1 ? "" : std::to_string(row), 'H');
+  return Csi(std::to_string(row) + ";" + std::to_string(column), 'H');
+}
+
+// The shortest way from `from` to (row, column): an absolute position, or a
+// vertical move (up, down, line position) with a horizontal one (carriage
+// return, backspaces, left, right, column position), or to column 1 of a
+// row below, a carriage return and line feeds.
+// The column and line positions only where the terminal has them.
+std::string MoveSequence(const TerminalCapabilities& capabilities, const TerminalState& from,
+                         int row, int column) {
+  if (from.row == row && from.column == column) return {};
+  std::string best = AbsoluteMove(row, column);
+  if (from.row == 0) return best;
+  std::string horizontal;
+  if (from.column != column) {
+    if (column == 1) {
+      horizontal = "\r";
+    } else if (capabilities.columnAddress) {
+      horizontal = Csi(std::to_string(column), 'G');
+    } else {
+      horizontal = best;  // longer than any move it competes with
+    }
+    if (from.column != 0) {
+      const int right = column - from.column;
+      std::string relative = right > 0 ? Counted(right, 'C') : Counted(-right, 'D');
+      if (right < 0 && static_cast<std::size_t>(-right) < relative.size()) {
+        relative.assign(static_cast<std::size_t>(-right), '\b');
+      }
+      if (relative.size() < horizontal.size()) horizontal = relative;
+    }
+  }
+  std::string vertical;
+  if (from.row != row) {
+    const int down = row - from.row;
+    vertical = down > 0 ? Counted(down, 'B') : Counted(-down, 'A');
+    const std::string linePosition = Csi(std::to_string(row), 'd');
+    if (capabilities.rowAddress && linePosition.size() < vertical.size()) vertical = linePosition;
+  }
+  if (horizontal.size() + vertical.size() < best.size()) best = horizontal + vertical;
+  // A line feed goes to column 1 where the terminal's output settings turn
+  // it into CR LF (the screen may be another terminal than the keyboard,
+  // whose settings are not ours), so it is used only with a carriage
+  // return. It never starts on row 25, where it would scroll.
+  const int down = row - from.row;
+  if (column == 1 && down > 0 && static_cast<std::size_t>(down) + 1 < best.size()) {
+    best = "\r" + std::string(static_cast<std::size_t>(down), '\n');
+  }
+  return best;
+}
+
+// Writes to the terminal and keeps track of what that leaves in force.
+class Painter {
+ public:
+  Painter(const TerminalProfile& profile, EraseRules erases, int columnAfterLast,
+          TerminalState state)
+      : profile_(&profile), erases_(erases), columnAfterLast_(columnAfterLast), state_(state) {}
+
+  // The same terminal, for trying a way of drawing without writing it.
+  Painter Fork() const { return Painter(*profile_, erases_, columnAfterLast_, state_); }
+  void Take(Painter&& chosen) {
+    out_ += chosen.out_;
+    state_ = chosen.state_;
+  }
+
+  const std::string& Out() const { return out_; }
+  std::string TakeOut() { return std::move(out_); }
+  const TerminalState& State() const { return state_; }
+  const EraseRules& Erases() const { return erases_; }
+
+  std::size_t MoveCost(int row, int column) const {
+    return MoveSequence(Capabilities(), state_, row, column).size();
+  }
+  std::size_t PenCost(const Pen& pen) const {
+    return PenSequence(Capabilities(), state_.pen, pen).size();
+  }
+
+  void MoveTo(int row, int column) {
+    out_ += MoveSequence(Capabilities(), state_, row, column);
+    state_.row = row;
+    state_.column = column;
+  }
+  void UsePen(const Pen& pen) {
+    out_ += PenSequence(Capabilities(), state_.pen, pen);
+    state_.pen = pen;
+  }
+  void Put(const Cell& cell) {
+    UsePen(PenOf(cell));
+    out_ += GlyphFor(*profile_, cell.character);
+    Advance(1);
+  }
+  // `count` cells alike, the first written and the rest repeated by the
+  // terminal (ESC [ n b) where that is shorter.
+  void PutRun(const Cell& cell, int count) {
+    const std::string& glyph = GlyphFor(*profile_, cell.character);
+    if (count > 1 && Capabilities().repeatCharacter) {
+      const std::string repeat = Counted(count - 1, 'b');
+      if (glyph.size() + repeat.size() < glyph.size() * static_cast<std::size_t>(count)) {
+        UsePen(PenOf(cell));
+        out_ += glyph;
+        out_ += repeat;
+        Advance(count);
+        return;
+      }
+    }
+    for (int written = 0; written < count; ++written) Put(cell);
+  }
+  // The erases leave the cursor where it is.
+  void EraseCharacters(int count, const Cell& blank) { Erase(blank, Counted(count, 'X')); }
+  void EraseToLineEnd(const Cell& blank) { Erase(blank, Csi("", 'K')); }
+  void EraseToScreenEnd(const Cell& blank) { Erase(blank, Csi("", 'J')); }
+  void EraseScreen(const Cell& blank) { Erase(blank, Csi("2", 'J')); }
+
+ private:
+  void Erase(const Cell& blank, const std::string& sequence) {
+    UsePen(PenOf(blank));
+    out_ += sequence;
+  }
+  const TerminalCapabilities& Capabilities() const { return profile_->capabilities; }
+  // With auto-wrap off the cursor stays on the last column.
+  void Advance(int cells) {
+    const int next = state_.column + cells;
+    state_.column = next <= kColumns ? next : columnAfterLast_;
+  }
+
+  const TerminalProfile* profile_;
+  EraseRules erases_;
+  int columnAfterLast_;
+  TerminalState state_;
+  std::string out_;
+};
+
+// Goes to (row, column) of `screen`; within a row by writing the cells in
+// between again where that is shorter than a move.
+void Reach(Painter& painter, const ScreenModel& screen, int row, int column) {
+  const TerminalState& state = painter.State();
+  const int gap = column - state.column;
+  // No move is longer than 8 bytes, nor a cell shorter than 1.
+  if (state.row == row && state.column != 0 && gap > 0 && gap <= 8) {
+    const Pen wanted = PenOf(screen.At(row, column));
+    Painter rewritten = painter.Fork();
+    for (int at = state.column; at < column; ++at) rewritten.Put(screen.At(row, at));
+    if (rewritten.Out().size() + rewritten.PenCost(wanted) <
+        painter.MoveCost(row, column) + painter.PenCost(wanted)) {
+      painter.Take(std::move(rewritten));
+      return;
+    }
+  }
+  painter.MoveTo(row, column);
+}
+
+// Draws the cells of `next` that differ from `base` (every cell when there
+// is no base), trying the cheaper of the ways at each step.
+class DifferenceDrawer {
+ public:
+  DifferenceDrawer(const ScreenModel* base, const ScreenModel& next,
+                   const TerminalCapabilities& capabilities)
+      : base_(base), next_(next), capabilities_(capabilities) {
+    const Cell& last = next.At(kRows, kColumns);
+    screenTail_ = kRows * kColumns;
+    if (IsErasable(capabilities, last)) {
+      while (screenTail_ > 0 && CellAt(screenTail_ - 1) == last) --screenTail_;
+    }
+  }
+
+  void Draw(Painter& painter) const { DrawFrom(painter, 1, 1, true); }
+
+ private:
+  const Cell& CellAt(int index) const {
+    return next_.At(index / kColumns + 1, index % kColumns + 1);
+  }
+  bool Changed(int row, int column) const {
+    return base_ == nullptr || !(base_->At(row, column) == next_.At(row, column));
+  }
+
+  void DrawFrom(Painter& painter, int row, int column, bool screenErase) const {
+    for (; row <= kRows; ++row, column = 1) {
+      while (column <= kColumns) {
+        if (!Changed(row, column)) {
+          ++column;
+          continue;
+        }
+        if (screenErase && painter.Erases().toScreenEnd &&
+            (row - 1) * kColumns + column - 1 >= screenTail_) {
+          // One blank from here to the end: erase it all, or draw the rest
+          // cell by cell if that is shorter.
+          Painter erased = painter.Fork();
+          Reach(erased, next_, row, column);
+          erased.EraseToScreenEnd(next_.At(row, column));
+          Painter drawn = painter.Fork();
+          DrawFrom(drawn, row, column, false);
+          painter.Take(drawn.Out().size() < erased.Out().size() ? std::move(drawn)
+                                                                : std::move(erased));
+          return;
+        }
+        column = DrawStep(painter, row, column);
+      }
+    }
+  }
+
+  // Draws the changed cell at (row, column), and with it a stretch of the
+  // same blank; returns the column after what it drew.
+  int DrawStep(Painter& painter, int row, int column) const {
+    const Cell& cell = next_.At(row, column);
+    if (!IsErasable(capabilities_, cell) || !painter.Erases().characters) {
+      Reach(painter, next_, row, column);
+      // A run of the same changed cell, for the terminal to repeat.
+      int end = column;
+      if (capabilities_.repeatCharacter) {
+        while (end < kColumns && Changed(row, end + 1) && next_.At(row, end + 1) == cell) ++end;
+      }
+      painter.PutRun(cell, end - column + 1);
+      return end + 1;
+    }
+    int end = column;
+    int lastChanged = column;
+    while (end < kColumns && next_.At(row, end + 1) == cell) {
+      ++end;
+      if (Changed(row, end)) lastChanged = end;
+    }
+    Painter written = painter.Fork();
+    Reach(written, next_, row, column);
+    written.PutRun(cell, lastChanged - column + 1);
+    Painter erased = painter.Fork();
+    Reach(erased, next_, row, column);
+    if (end == kColumns && painter.Erases().toLineEnd) {
+      erased.EraseToLineEnd(cell);
+    } else {
+      erased.EraseCharacters(lastChanged - column + 1, cell);
+    }
+    const bool write =
+        written.Out().size() + CostOnward(written, row, lastChanged + 1) <=
+        erased.Out().size() + CostOnward(erased, row, lastChanged + 1);
+    painter.Take(write ? std::move(written) : std::move(erased));
+    return lastChanged + 1;
+  }
+
+  // What getting to the next change from (row, column) on will cost.
+  std::size_t CostOnward(const Painter& painter, int row, int column) const {
+    for (; row <= kRows; ++row, column = 1) {
+      for (; column <= kColumns; ++column) {
+        if (!Changed(row, column)) continue;
+        return painter.MoveCost(row, column) + painter.PenCost(PenOf(next_.At(row, column)));
+      }
+    }
+    return 0;
+  }
+
+  const ScreenModel* base_;
+  const ScreenModel& next_;
+  const TerminalCapabilities& capabilities_;
+  // Where the run of one erasable blank that ends the screen starts, as a
+  // cell index; the cell count when the last cell is no such blank.
+  int screenTail_ = 0;
+};
+
+// The blank most cells show, which a clear screen gives at once.
+Cell CommonBlank(const ScreenModel& model, const TerminalCapabilities& capabilities) {
+  std::array<int, 16 * 8> counts{};
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      const Cell& cell = model.At(row, column);
+      if (IsErasable(capabilities, cell)) {
+        ++counts[static_cast<std::size_t>(cell.foreground * 8 + cell.background)];
+      }
+    }
+  }
+  const auto most = std::max_element(counts.begin(), counts.end());
+  if (*most == 0) return Cell{};
+  const auto index = static_cast<int>(most - counts.begin());
+  return Cell{' ', static_cast<std::uint8_t>(index / 8), static_cast<std::uint8_t>(index % 8), false};
+}
+
+}  // namespace
+
+CursorShape ShapeOf(const CursorState& cursor) {
+  const bool thin = cursor.startLine <= cursor.endLine && cursor.endLine - cursor.startLine <= 2;
+  return thin ? CursorShape::kLine : CursorShape::kBlock;
+}
+
+std::string CursorShapeSequence(const TerminalCapabilities& capabilities, CursorShape shape) {
+  const bool line = shape == CursorShape::kLine;
+  switch (capabilities.cursorShapes) {
+    case CursorShapeForm::kNone:
+      return {};
+    case CursorShapeForm::kDecscusr:
+      // The DOS cursor blinks, so the blinking shapes are used.
+      return std::string(kEscape) + (line ? "3 q" : "1 q");
+    case CursorShapeForm::kLinuxConsole:
+      // ?2c underline, ?6c block; a DECSCUSR would print a stray "q" there.
+      return std::string(kEscape) + (line ? "?2c" : "?6c");
+    case CursorShapeForm::kEntry:
+      return line ? capabilities.lineCursor : capabilities.blockCursor;
+  }
+  return {};
+}
+
+std::string DefaultCursorShapeSequence(const TerminalCapabilities& capabilities) {
+  switch (capabilities.cursorShapes) {
+    case CursorShapeForm::kNone: return {};
+    case CursorShapeForm::kDecscusr: return std::string(kEscape) + "0 q";
+    case CursorShapeForm::kLinuxConsole: return std::string(kEscape) + "?0c";
+    case CursorShapeForm::kEntry: return capabilities.defaultCursor;
+  }
+  return {};
+}
+
+std::string CursorVisibilitySequence(const TerminalCapabilities& capabilities, bool visible) {
+  return visible ? capabilities.cursorVisible : capabilities.cursorInvisible;
+}
+
+std::string FullAttributeSequence(const TerminalCapabilities& capabilities, const Cell& cell) {
+  std::string parameters = "0";
+  if (capabilities.colours == ColourDepth::kNone) {
+    if (IsBright(cell.foreground) && capabilities.bold) AppendParameter(parameters, 1);
+    if (ShowsReverse(cell) && capabilities.reverse) AppendParameter(parameters, 7);
+    if (cell.blink && capabilities.blink) AppendParameter(parameters, 5);
+    return Sgr(parameters);
+  }
+  AppendForeground(parameters, capabilities, cell.foreground);
+  AppendParameter(parameters, 40 + TerminalColour(cell.background));
+  if (cell.blink && capabilities.blink) AppendParameter(parameters, 5);
+  return Sgr(parameters);
+}
+
+Cell MonochromeCell(const Cell& cell) {
+  const bool reverse = kLightness[cell.background & 7] > kLightness[cell.foreground & 15];
+  const auto bright = static_cast<std::uint8_t>(cell.foreground & 8);
+  return Cell{cell.character, static_cast<std::uint8_t>((reverse ? 0 : 7) | bright),
+              static_cast<std::uint8_t>(reverse ? 7 : 0), cell.blink};
+}
+
+const std::string& GlyphFor(const TerminalProfile& profile, std::uint8_t code) {
+  return profile.characters.glyphs[code];
+}
+
+TerminalRenderer::TerminalRenderer(TerminalProfile profile) : profile_(std::move(profile)) {}
+
+void TerminalRenderer::SetTerminalSize(int columns, int rows) {
+  if (terminalColumns_ == columns && terminalRows_ == rows) return;
+  terminalColumns_ = columns;
+  terminalRows_ = rows;
+  Invalidate();
+}
+
+std::string TerminalRenderer::StartSequence() const {
+  return profile_.capabilities.keypadTransmit + profile_.capabilities.autoWrapOff;
+}
+
+std::string TerminalRenderer::RestoreSequence(bool belowScreen) const {
+  if (belowScreen) return RestoreSequenceBelowRow(ScreenModel::kRows);
+  return RestoreTail(Sgr("0"));
+}
+
+std::string TerminalRenderer::RestoreSequenceBelowRow(int row) const {
+  std::string out = Sgr("0");
+  if (row <= 0) {
+    out += std::string(kEscape) + "H";
+  } else {
+    // The row and then a line end: below row 25 of a terminal of exactly 25
+    // rows this scrolls the screen up one row, so what follows gets a line
+    // of its own.
+    out += std::string(kEscape) + std::to_string(std::min(row, ScreenModel::kRows)) + ";1H\r\n";
+  }
+  return RestoreTail(std::move(out));
+}
+
+std::string TerminalRenderer::RestoreTail(std::string out) const {
+  const TerminalCapabilities& capabilities = profile_.capabilities;
+  out += CursorVisibilitySequence(capabilities, true);
+  out += DefaultCursorShapeSequence(capabilities);
+  out += capabilities.autoWrapOn;
+  out += capabilities.keypadLocal;
+  return out;
+}
+
+void TerminalRenderer::Invalidate() {
+  shown_.reset();
+  terminal_ = TerminalState{};
+  shape_.reset();
+  visible_.reset();
+}
+
+std::string TerminalRenderer::SizeNotice(int columns, int rows) {
+  Invalidate();
+  const std::string paragraphs[] = {
+      "Netmeridian needs an " + std::to_string(ScreenModel::kColumns) + "x" +
+          std::to_string(ScreenModel::kRows) + " terminal; this one is " +
+          std::to_string(columns) + "x" + std::to_string(rows) + ". Please enlarge it. Keys typed now are ignored.",
+      // Terminals that show a status line (the BBS clients, some emulators)
+      // often leave 80x24 of an 80x25 window.
+      "A terminal's status line may take a row: hide it, or choose an " +
+          std::to_string(ScreenModel::kColumns) + "x" + std::to_string(ScreenModel::kRows) +
+          " screen.",
+  };
+  // Broken into lines at blanks to fit the narrow terminal, which with
+  // auto-wrap off would cut it at the right edge.
+  const std::size_t width = static_cast<std::size_t>(std::max(columns, 20));
+  std::string out = Sgr("0") + std::string(kEscape) + "H" + std::string(kEscape) + "2J";
+  int line = 1;
+  for (const std::string& text : paragraphs) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+      std::size_t end = std::min(text.size(), start + width);
+      if (end < text.size()) {
+        const std::size_t blank = text.rfind(' ', end);
+        if (blank != std::string::npos && blank > start) end = blank;
+      }
+      if (line > 1) out += std::string(kEscape) + std::to_string(line) + ";1H";
+      out += text.substr(start, end - start);
+      start = end;
+      while (start < text.size() && text[start] == ' ') ++start;
+      ++line;
+    }
+  }
+  return out;
+}
+
+TerminalRenderer::EraseRules TerminalRenderer::Erases() const {
+  const TerminalCapabilities& capabilities = profile_.capabilities;
+  // A monochrome screen erases only in the plain look, the terminal's own
+  // colours, which every erase gives.
+  if (!capabilities.backgroundColourErase && capabilities.colours != ColourDepth::kNone) {
+    return EraseRules{};
+  }
+  // Erasing to the end of a line or of the screen would colour what lies
+  // beyond column 80 or row 25 of a larger terminal.
+  const bool wider = terminalColumns_ && *terminalColumns_ > kColumns;
+  const bool taller = terminalRows_ && *terminalRows_ > kRows;
+  return EraseRules{capabilities.eraseCharacters, capabilities.eraseToLineEnd && !wider,
+                    capabilities.eraseToScreenEnd && !wider && !taller};
+}
+
+std::string TerminalRenderer::Frame(const ScreenModel& wanted) {
+  const TerminalCapabilities& capabilities = profile_.capabilities;
+  // A monochrome terminal is drawn as the looks its cells have, so that
+  // cells that look alike need no change between them.
+  std::optional<ScreenModel> monochrome;
+  if (capabilities.colours == ColourDepth::kNone) {
+    monochrome = wanted;
+    for (int row = 1; row <= kRows; ++row) {
+      for (int column = 1; column <= kColumns; ++column) {
+        monochrome->At(row, column) = MonochromeCell(wanted.At(row, column));
+      }
+    }
+  }
+  const ScreenModel& model = monochrome ? *monochrome : wanted;
+  const EraseRules erases = Erases();
+  // With auto-wrap off the cursor stays on the terminal's last column, which
+  // is column 80 only if the terminal is 80 wide.
+  const int columnAfterLast =
+      !terminalColumns_ ? 0 : (*terminalColumns_ > kColumns ? kColumns + 1 : kColumns);
+  Painter painter(profile_, erases, columnAfterLast, terminal_);
+  std::string out;
+  if (shown_) DifferenceDrawer(&*shown_, model, capabilities).Draw(painter);
+  if (erases.toScreenEnd) {
+    // Clearing to the most common blank first pays when most cells change.
+    Painter cleared(profile_, erases, columnAfterLast, terminal_);
+    const Cell blank = CommonBlank(model, capabilities);
+    cleared.EraseScreen(blank);
+    ScreenModel blanks;
+    blanks.Fill(blank);
+    DifferenceDrawer(&blanks, model, capabilities).Draw(cleared);
+    if (!shown_ || cleared.Out().size() < painter.Out().size()) painter = std::move(cleared);
+  } else if (!shown_) {
+    // Cleared in the terminal's own colours, which is what lies outside the
+    // 80x25 area of a larger terminal, and every cell drawn.
+    out = Sgr("0") + Csi("2", 'J');
+    painter = Painter(profile_, erases, columnAfterLast, TerminalState{});
+    DifferenceDrawer(nullptr, model, capabilities).Draw(painter);
+  }
+  Reach(painter, model, model.cursor.row, model.cursor.column);
+  out += painter.TakeOut();
+  terminal_ = painter.State();
+  shown_ = model;
+  SetCursorLook(out, model.cursor);
+  return out;
+}
+
+void TerminalRenderer::SetCursorLook(std::string& out, const CursorState& cursor) {
+  const TerminalCapabilities& capabilities = profile_.capabilities;
+  if (visible_ != cursor.visible) {
+    out += CursorVisibilitySequence(capabilities, cursor.visible);
+    visible_ = cursor.visible;
+    // An entry's string for the visible cursor may do more (xterm's stops
+    // the blinking, the Linux console's resets the shape): the shape is set
+    // again after it.
+    if (cursor.visible && capabilities.cursorVisible != "\x1b[?25h") shape_.reset();
+  }
+  const CursorShape shape = ShapeOf(cursor);
+  if (shape_ != shape) {
+    out += CursorShapeSequence(capabilities, shape);
+    shape_ = shape;
+  }
+}
+
+}  // namespace netmeridian

@@ -1,0 +1,47 @@
+#pragma once
+
+// The caller's side of a remote printout: a ZMODEM receiver on the pty,
+// and a real xterm whose printer command writes a file.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "e2e/harness/pty_session.h"
+
+namespace netmeridian::e2e {
+
+// What a ZMODEM receiver sends to call a transfer off: ten CAN, then as
+// many backspaces to wipe them from a screen.
+inline constexpr std::string_view kZmodemCancel =
+    "\x18\x18\x18\x18\x18\x18\x18\x18\x18\x18\b\b\b\b\b\b\b\b\b\b";
+
+bool ProgramInPath(std::string_view program);
+
+// Waits until the program offers a file: sz's "rz" line and its ZRQINIT
+// header.
+::testing::AssertionResult AwaitZmodemOffer(PtySession& session,
+                                            std::chrono::milliseconds deadline =
+                                                std::chrono::milliseconds(10000));
+
+// Runs lrzsz's rz in `folder` as the caller's program would, relaying
+// between the pty and rz (through a socket pair, so that rz's terminal
+// settings cannot reach the program's pty) until rz ends. What the
+// program writes after the transfer goes to the screen again.
+::testing::AssertionResult ReceiveWithRz(PtySession& session, const std::filesystem::path& folder,
+                                         std::chrono::milliseconds deadline =
+                                             std::chrono::milliseconds(20000));
+
+// Plays `output`, the bytes a program wrote to its terminal, to a real
+// xterm under Xvfb, on a raw tty so that no byte changes on the way, with
+// xterm's printerCommand appending to a file. Returns that file once it
+// holds `expectedSize` bytes, or at the deadline. Empty, with `skipReason`,
+// when Xvfb or xterm cannot run on this machine.
+std::optional<std::string> PrintThroughXterm(const std::filesystem::path& folder,
+                                             std::string_view output, std::size_t expectedSize,
+                                             std::string& skipReason);
+
+}  // namespace netmeridian::e2e
