@@ -59,7 +59,7 @@ if(NETMERIDIAN_TESTS)
             ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR})
   set_tests_properties(install_and_debian_package PROPERTIES TIMEOUT 120 LABELS install)
   # A fresh clone of the committed sources, built by scripts/run and then
-  # installed by the README's own lines.
+  # installed by the lines of the operators' guide (doc/operators.md).
   add_test(NAME readme_install_after_scripts_run
     COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/install_after_run.sh ${PROJECT_SOURCE_DIR})
   set_tests_properties(readme_install_after_scripts_run PROPERTIES TIMEOUT 600 LABELS install)

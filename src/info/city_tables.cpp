@@ -11,38 +11,30 @@ void PlaceAt(std::string& line, int column, std::string_view text) {
   line.replace(start, text.size(), text);
 }
 
-constexpr int kCityColumns[] = {1, 25, 49};
-constexpr int kStateColumns[] = {14, 41, 68};
+constexpr std::array<int, 3> kCityColumns = {1, 25, 49};
+constexpr std::array<int, 3> kStateColumns = {14, 41, 68};
 
 }  // namespace
 
-std::string CityTableRow(const CityPair& first, const CityPair& second) {
+std::string CityTableLine(const CityRow& row) {
   std::string line;
-  PlaceAt(line, kCityColumns[0], first.city);
-  PlaceAt(line, kStateColumns[0], first.state);
-  PlaceAt(line, kCityColumns[1], second.city);
-  PlaceAt(line, kStateColumns[1], second.state);
-  // The two-pair row runs on in blanks up to the column before the third
-  // city's place.
-  line.resize(static_cast<std::size_t>(kCityColumns[2] - 1), ' ');
+  for (std::size_t index = 0; index < row.size(); ++index) {
+    if (row[index].city.empty()) {
+      // A short row runs on in blanks up to the column before the missing
+      // city's place.
+      line.resize(static_cast<std::size_t>(kCityColumns[index] - 1), ' ');
+      break;
+    }
+    PlaceAt(line, kCityColumns[index], row[index].city);
+    PlaceAt(line, kStateColumns[index], row[index].state);
+  }
   return line;
 }
 
-std::string CityTableRow(const CityPair& first, const CityPair& second, const CityPair& third) {
+std::string OutdialTableLine(const OutdialRow& row) {
   std::string line;
-  PlaceAt(line, kCityColumns[0], first.city);
-  PlaceAt(line, kStateColumns[0], first.state);
-  PlaceAt(line, kCityColumns[1], second.city);
-  PlaceAt(line, kStateColumns[1], second.state);
-  PlaceAt(line, kCityColumns[2], third.city);
-  PlaceAt(line, kStateColumns[2], third.state);
-  return line;
-}
-
-std::string OutdialTableRow(std::string_view first, std::string_view second) {
-  std::string line;
-  PlaceAt(line, 1, first);
-  PlaceAt(line, 44, second);
+  PlaceAt(line, 1, row.first);
+  PlaceAt(line, 44, row.second);
   return line;
 }
 

@@ -14,36 +14,6 @@ constexpr std::string_view kQuote = "\"";
 // The width of a board's name column: descriptions start in column 29.
 constexpr std::size_t kBoardNameWidth = 28;
 
-void PrintServiceCityTable(Console& console) {
-  console.PrintLine(CityTableRow({"Milwaukee", "WI"}, {"San Jose", "CA"}, {"Washington", "DC"}));
-  console.PrintLine(CityTableRow({"Seattle", "WA"}, {"Fort Worth", "TX"}, {"Houston", "TX"}));
-  console.PrintLine(CityTableRow({"Atlanta", "GA"}, {"Miami", "FL"}, {"Los Angeles", "CA"}));
-  console.PrintLine(CityTableRow({"Albuquerque", "NM"}, {"Dallas", "TX"}, {"Chicago", "IL"}));
-  console.PrintLine(CityTableRow({"Miami", "FL"}, {"Tampa", "FL"}, {"Falls Church", "VA"}));
-}
-
-// Differs from the service city table: "Greater Washington", and no third
-// city in the last row.
-void PrintEligibilityCityTable(Console& console) {
-  console.PrintLine(
-      CityTableRow({"Milwaukee", "WI"}, {"San Jose", "CA"}, {"Greater Washington", "DC"}));
-  console.PrintLine(CityTableRow({"Seattle", "WA"}, {"Fort Worth", "TX"}, {"Houston", "TX"}));
-  console.PrintLine(CityTableRow({"Atlanta", "GA"}, {"Miami", "FL"}, {"Los Angeles", "CA"}));
-  console.PrintLine(CityTableRow({"Albuquerque", "NM"}, {"Dallas", "TX"}, {"Chicago", "IL"}));
-  console.PrintLine(CityTableRow({"Miami", "FL"}, {"Tampa", "FL"}));
-}
-
-void PrintOutdialCityTable(Console& console) {
-  console.PrintLine(OutdialTableRow("Albuquerque, New Mexico", "Los Angeles, California"));
-  console.PrintLine(OutdialTableRow("San Jose, California", "Seattle, Washington"));
-  console.PrintLine(OutdialTableRow("Chicago, Illinois", "Milwaukee, Wisconsin"));
-  console.PrintLine(OutdialTableRow("Atlanta, Georgia", "Tampa, Florida"));
-  console.PrintLine(OutdialTableRow("Miami, Florida", "Dallas, Texas"));
-  console.PrintLine(OutdialTableRow("Fort Worth, Texas", "Houston, Texas"));
-  console.PrintLine(
-      OutdialTableRow("Northern VA, Southern MD, Washington, DC", "Boston, Massachusetts"));
-}
-
 }  // namespace
 
 void ShowServiceDescription(Console& console) {
@@ -58,7 +28,7 @@ void ShowServiceDescription(Console& console) {
   console.PrintText(kQuote);
   console.PrintLine(".");
   console.PrintLine("");
-  PrintServiceCityTable(console);
+  for (const CityRow& row : serviceCities) console.PrintLine(CityTableLine(row));
   console.PrintLine("");
   console.PrintLine("You can select either 30 hours for $30.00 or 60 hours for $60.00 per month.");
   console.PrintLine("");
@@ -84,7 +54,7 @@ void ShowLeisureTimeEligibility(Console& console) {
   console.PrintLine(" to those");
   console.PrintLine("residing within the local telephone dialing area of the following cities:");
   console.PrintLine("");
-  PrintEligibilityCityTable(console);
+  for (const CityRow& row : eligibilityCities) console.PrintLine(CityTableLine(row));
   console.PrintLine("");
   console.PrintLine("");
 }
@@ -114,7 +84,7 @@ void ShowOutdialCities(Console& console) {
   console.PrintLine("");
   console.PrintLine("The Following Cities have Netmeridian Outdial Capability");
   console.PrintLine("");
-  PrintOutdialCityTable(console);
+  for (const OutdialRow& row : outdialCities) console.PrintLine(OutdialTableLine(row));
   console.PrintLine("");
   console.PrintLine("You may place calls into the central dialing area of any of these cities.");
   console.PrintLine("There is no charge for local telephone calls. Your normal connect time  ");

@@ -33,9 +33,9 @@ std::string PhoneList() {
   return list;
 }
 
-// The login program the README gives telnetd, with this run's folder and
-// binary: telnetd passes it the caller's host (%h) and no environment but
-// TERM, and ends the connection as soon as it ends.
+// The login program that doc/remote-callers.md gives telnetd, with this
+// run's folder and binary: telnetd passes it the caller's host (%h) and no
+// environment but TERM, and ends the connection as soon as it ends.
 std::filesystem::path WriteLoginScript(const std::filesystem::path& folder) {
   const std::filesystem::path script = folder / "netmeridian-telnet";
   std::ofstream(script, std::ios::binary)

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Follows the README from a fresh clone: scripts/run, then the lines of its
-# "Installing" section, as they are written there. The program needs a
-# terminal, so scripts/run is given --version, which it passes on: the
-# program prints its version and ends, after everything has been built. The
+# Follows the operators' guide from a fresh clone: scripts/run, then the
+# lines of its "Installing" section, as they are written there. The program
+# needs a terminal, so scripts/run is given --version, which it passes on:
+# the program prints its version and ends, after everything has been built. The
 # install lines run without sudo and into a scratch DESTDIR, and the
 # package is inspected rather than installed. A line this script does not
-# know fails the test, so the README and the test cannot drift apart.
+# know fails the test, so the guide and the test cannot drift apart.
 #
 # Usage: install_after_run.sh SOURCE_DIR
 set -euo pipefail
@@ -30,18 +30,19 @@ said="$(scripts/run --version </dev/null 2>"$scratch/run.log")" ||
 [ "$said" = "netmeridian $version" ] || fail "scripts/run --version said '$said'"
 
 # The first sh block after the "## Installing" heading.
+guide=doc/operators.md
 lines="$(awk '/^## Installing/ { section = 1; next }
               section && /^```sh/ { block = 1; next }
               block && /^```/ { exit }
-              block { print }' README.md)"
-[ -n "$lines" ] || fail "no install lines in the README"
+              block { print }' "$guide")"
+[ -n "$lines" ] || fail "no install lines in $guide"
 
 root="$scratch/root"
 while IFS= read -r line; do
   command="${line%%#*}"                               # the comment goes
   command="$(echo "$command" | sed 's/[[:space:]]*$//')"
   [ -n "$command" ] || continue
-  echo "README: $command" >&2
+  echo "$guide: $command" >&2
   case "$command" in
     "sudo cmake --install "*)
       DESTDIR="$root" ${command#sudo } >"$scratch/install.log" 2>&1 ||
@@ -66,7 +67,7 @@ while IFS= read -r line; do
       fi
       ;;
     *)
-      fail "the README's install line '$command' is not one this test knows how to run"
+      fail "the install line '$command' of $guide is not one this test knows how to run"
       ;;
   esac
 done <<<"$lines"
@@ -75,4 +76,4 @@ if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed" >&2
   exit 1
 fi
-echo "scripts/run and the README's install lines work from a fresh clone"
+echo "scripts/run and the install lines of $guide work from a fresh clone"
