@@ -11,7 +11,9 @@
 // scripts/ensure_packages.sh installs them.
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
-import { copyFileSync, mkdirSync, mkdtempSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
+import {
+  copyFileSync, mkdirSync, mkdtempSync, readdirSync, readlinkSync, rmSync, symlinkSync, writeFileSync,
+} from 'node:fs';
 import { createRequire } from 'node:module';
 import { createServer, connect } from 'node:net';
 import { tmpdir, userInfo } from 'node:os';
@@ -198,6 +200,30 @@ function readXtermScreen() {
   };
 }
 
+// The program's processes that run in this test's folder.
+function programsRunning() {
+  const found = [];
+  for (const entry of readdirSync('/proc')) {
+    if (!/^[0-9]+$/.test(entry)) continue;
+    try {
+      if (readlinkSync(`/proc/${entry}/exe`) === options.program && readlinkSync(`/proc/${entry}/cwd`) === work) {
+        found.push(Number(entry));
+      }
+    } catch {
+      // gone already, or another user's
+    }
+  }
+  return found;
+}
+
+async function noProgramLeft(description) {
+  const deadline = Date.now() + kWaitMs;
+  while (programsRunning().length > 0) {
+    if (Date.now() > deadline) throw new Error(`${description}: the program still runs (${programsRunning()})`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
 async function xtermPage() {
   // The page as an operator serves it: web/page, with xterm.js from npm.
   const staticDir = path.join(work, 'page');
@@ -272,6 +298,15 @@ async function xtermPage() {
     shown.rows.some((row) => row.includes('Thank You For Investigating Netmeridian')) && shown.ended);
   assert.match(await page.$eval('#status', (status) => status.textContent), /session has ended/);
   await page.close();
+
+  // A caller who closes the page mid-session hangs up: the program ends.
+  const leaving = await browser.newPage();
+  await leaving.goto(`http://127.0.0.1:${port}/`);
+  await waitForScreen(leaving, readXtermScreen, 'the start screen for the caller who leaves', (shown) =>
+    shown?.rows[22].includes('[ Press A Key To Continue ]'));
+  assert.equal(programsRunning().length, 1, 'one program for the one connection');
+  await leaving.close();
+  await noProgramLeft('after the page was closed');
 }
 
 // shellinabox draws its terminal as lines of text in #console.
