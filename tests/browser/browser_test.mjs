@@ -235,7 +235,8 @@ async function xtermPage() {
 
   const port = await freePort();
   const server = start('websocketd', [
-    '--address=127.0.0.1', `--port=${port}`, '--binary', `--staticdir=${staticDir}`,
+    '--address=127.0.0.1', `--port=${port}`, '--binary', '--sameorigin', '--maxforks=4',
+    `--staticdir=${staticDir}`,
     '--passenv=PATH,NETMERIDIAN_PRINTER,NETMERIDIAN_LOG', '--loglevel=error',
     path.join(options.source, 'web', 'netmeridian-websocket'), options.program,
   ], 'websocketd');
