@@ -365,6 +365,12 @@ async function shellInABoxPage() {
   await page.keyboard.press('Enter');
   await wait('the thank-you line', (screen) =>
     screen.rows.some((row) => row.includes('Thank You For Investigating Netmeridian')));
+  // The program's end ends the session: shellinabox shows its button to
+  // connect again.
+  await page.waitForFunction(() => {
+    const button = document.querySelector('#reconnect');
+    return button && getComputedStyle(button).visibility === 'visible' && button.innerHTML.includes('Connect');
+  }, { timeout: kWaitMs, polling: 'raf' });
   await page.close();
 }
 
