@@ -4,12 +4,21 @@
 # and fails, so nothing half-works on a fresh machine.
 set -euo pipefail
 
-packages=(g++ cmake ninja-build pkg-config libgtest-dev libvterm-dev python3 clang libclang-rt-14-dev libcairo2-dev fonts-dejavu-core poppler-utils dpkg-dev groff-base libncurses-dev inetutils-telnetd inetutils-telnet lrzsz xterm xvfb git ncurses-term locales)
+packages=(g++ cmake ninja-build pkg-config libgtest-dev libvterm-dev python3 clang libclang-rt-14-dev libcairo2-dev fonts-dejavu-core poppler-utils dpkg-dev groff-base libncurses-dev inetutils-telnetd inetutils-telnet lrzsz xterm xvfb git ncurses-term locales websocketd shellinabox chromium socat)
 
 missing=()
 for package in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
     missing+=("$package")
+  fi
+done
+
+# The browser test's npm dependencies: Node.js and npm count as there when
+# their commands are, so that a Node.js of another origin (whose npm comes
+# with it and conflicts with Debian's) is not replaced.
+for command_package in node:nodejs npm:npm; do
+  if ! command -v "${command_package%%:*}" >/dev/null; then
+    missing+=("${command_package#*:}")
   fi
 done
 

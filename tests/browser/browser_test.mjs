@@ -1,0 +1,399 @@
+// The program in a web browser, as a caller meets it: a headless Chromium,
+// driven over its DevTools protocol, opens the xterm.js page that websocketd
+// serves (web/) and shellinabox's own page, and works the screens with keys.
+//
+//   node browser_test.mjs --program BINARY --source SOURCE_DIR --modules NODE_MODULES
+//                         [--only xterm|shellinabox] [--screenshot PNG]
+//
+// Exits 0 when every check passed, 1 on a failure, and 77 (a skip) when a
+// Debian package it needs is missing on a machine where it cannot install
+// (not root); as root, a missing package is a failure, for
+// scripts/ensure_packages.sh installs them.
+import assert from 'node:assert/strict';
+import { spawn, spawnSync } from 'node:child_process';
+import {
+  copyFileSync, mkdirSync, mkdtempSync, readdirSync, readlinkSync, rmSync, symlinkSync, writeFileSync,
+} from 'node:fs';
+import { createRequire } from 'node:module';
+import { createServer, connect } from 'node:net';
+import { tmpdir, userInfo } from 'node:os';
+import path from 'node:path';
+import { parseArgs } from 'node:util';
+
+const kSkip = 77;
+const kWaitMs = 20000;
+
+const { values: options } = parseArgs({
+  options: {
+    program: { type: 'string' },
+    source: { type: 'string' },
+    modules: { type: 'string' },
+    only: { type: 'string' },
+    screenshot: { type: 'string' },
+  },
+});
+for (const name of ['program', 'source', 'modules']) {
+  if (!options[name]) {
+    console.error(`browser_test: --${name} is required`);
+    process.exit(2);
+  }
+}
+const isRoot = process.getuid?.() === 0;
+
+function commandPath(command) {
+  const found = spawnSync('sh', ['-c', 'command -v "$1"', 'sh', command], { encoding: 'utf8' });
+  return found.status === 0 ? found.stdout.trim() : null;
+}
+
+// The commands each page needs, with the Debian package of each.
+const needs = {
+  xterm: { websocketd: 'websocketd', socat: 'socat', chromium: 'chromium' },
+  shellinabox: { shellinaboxd: 'shellinabox', chromium: 'chromium' },
+};
+const pages = options.only ? [options.only] : ['xterm', 'shellinabox'];
+const missingPackages = new Set();
+for (const page of pages) {
+  for (const [command, debianPackage] of Object.entries(needs[page])) {
+    if (!commandPath(command)) missingPackages.add(debianPackage);
+  }
+}
+if (missingPackages.size > 0) {
+  const line = `apt-get install -y ${[...missingPackages].join(' ')}`;
+  if (isRoot) {
+    console.error(`browser_test: FAILED: missing Debian packages (scripts/ensure_packages.sh installs them): ${line}`);
+    process.exit(1);
+  }
+  console.log(`browser_test: SKIPPED: missing Debian packages; install them with: sudo ${line}`);
+  process.exit(kSkip);
+}
+
+const require = createRequire(path.join(options.modules, 'index.js'));
+const puppeteer = require('puppeteer-core');
+
+// Everything a run makes lives in one folder, removed at the end.
+const work = mkdtempSync(path.join(tmpdir(), 'netmeridian-browser-'));
+const children = [];
+let browser = null;
+
+async function cleanUp() {
+  if (browser) await browser.close().catch(() => {});
+  for (const child of children) {
+    if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');
+  }
+  await Promise.all(children.map(exited));
+  rmSync(work, { recursive: true, force: true });
+}
+
+function exited(child) {
+  if (child.exitCode !== null || child.signalCode !== null) return Promise.resolve();
+  return new Promise((resolve) => child.once('exit', resolve));
+}
+
+// A port that the kernel has just handed out on the loopback interface;
+// the server started next binds it.
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+// Resolves once something accepts a connection on the port, fails when the
+// server ended first or the time ran out.
+async function listening(child, port, name) {
+  const deadline = Date.now() + kWaitMs;
+  for (;;) {
+    if (child.exitCode !== null) throw new Error(`${name} ended with status ${child.exitCode}`);
+    const accepted = await new Promise((resolve) => {
+      const socket = connect(port, '127.0.0.1');
+      socket.once('connect', () => {
+        socket.destroy();
+        resolve(true);
+      });
+      socket.once('error', () => resolve(false));
+    });
+    if (accepted) return;
+    if (Date.now() > deadline) throw new Error(`${name} did not listen on port ${port}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+function start(command, args, name) {
+  const child = spawn(command, args, {
+    cwd: work,
+    env: { ...process.env, NETMERIDIAN_PRINTER: path.join(work, 'printer.txt'), NETMERIDIAN_LOG: 'off' },
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  child.output = '';
+  const keep = (chunk) => {
+    child.output += chunk;
+  };
+  child.stdout.on('data', keep);
+  child.stderr.on('data', keep);
+  child.name = name;
+  children.push(child);
+  return child;
+}
+
+async function openBrowser() {
+  const profile = path.join(work, 'profile');
+  mkdirSync(profile);
+  const args = [
+    '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync',
+  ];
+  if (isRoot) args.push('--no-sandbox');
+  // pipe: the DevTools protocol over a pipe, so the browser opens no port.
+  return puppeteer.launch({
+    executablePath: commandPath('chromium'),
+    headless: true,
+    pipe: true,
+    userDataDir: profile,
+    args,
+    defaultViewport: { width: 1000, height: 700 },
+  });
+}
+
+// Waits until the screen, as read by readRows in the page, satisfies the
+// test; the failure shows the screen as it was. Both functions run in the
+// page, as their source: they can use no variable of this file.
+async function waitForScreen(page, readRows, description, test) {
+  try {
+    await page.waitForFunction(
+      (readSource, testSource) => {
+        const rows = new Function(`return (${readSource})()`)();
+        return new Function('screen', `return (${testSource})(screen)`)(rows);
+      },
+      { timeout: kWaitMs, polling: 'raf' },
+      readRows.toString(),
+      test.toString(),
+    );
+  } catch (error) {
+    const shown = await page.evaluate(readRows).catch(() => null);
+    throw new Error(`waiting for ${description}: ${error.message}\nthe screen:\n${JSON.stringify(shown, null, 1)}`);
+  }
+}
+
+// The xterm.js screen: its 25 rows as text, the cursor (counted from 1) and
+// the colour numbers of one cell (row 11, column 18: the menu's "7").
+function readXtermScreen() {
+  const terminal = window.netmeridian?.terminal;
+  if (!terminal) return null;
+  const buffer = terminal.buffer.active;
+  const rows = [];
+  for (let row = 0; row < terminal.rows; ++row) {
+    rows.push(buffer.getLine(buffer.viewportY + row).translateToString(false));
+  }
+  const cell = buffer.getLine(buffer.viewportY + 10).getCell(17);
+  return {
+    rows,
+    columns: terminal.cols,
+    cursorRow: buffer.cursorY + 1,
+    cursorColumn: buffer.cursorX + 1,
+    ended: window.netmeridian.ended,
+    foreground: cell.isFgPalette() ? cell.getFgColor() : -1,
+    background: cell.isBgPalette() ? cell.getBgColor() : -1,
+  };
+}
+
+// The program's processes that run in this test's folder.
+function programsRunning() {
+  const found = [];
+  for (const entry of readdirSync('/proc')) {
+    if (!/^[0-9]+$/.test(entry)) continue;
+    try {
+      if (readlinkSync(`/proc/${entry}/exe`) === options.program && readlinkSync(`/proc/${entry}/cwd`) === work) {
+        found.push(Number(entry));
+      }
+    } catch {
+      // gone already, or another user's
+    }
+  }
+  return found;
+}
+
+async function noProgramLeft(description) {
+  const deadline = Date.now() + kWaitMs;
+  while (programsRunning().length > 0) {
+    if (Date.now() > deadline) throw new Error(`${description}: the program still runs (${programsRunning()})`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+async function xtermPage() {
+  // The page as an operator serves it: web/page, with xterm.js from npm.
+  const staticDir = path.join(work, 'page');
+  mkdirSync(staticDir);
+  for (const file of ['index.html', 'netmeridian.js', 'netmeridian.css']) {
+    copyFileSync(path.join(options.source, 'web', 'page', file), path.join(staticDir, file));
+  }
+  symlinkSync(path.join(options.modules, '@xterm', 'xterm'), path.join(staticDir, 'xterm'));
+
+  const port = await freePort();
+  const server = start('websocketd', [
+    '--address=127.0.0.1', `--port=${port}`, '--binary', '--sameorigin', '--maxforks=4',
+    `--staticdir=${staticDir}`,
+    '--passenv=PATH,NETMERIDIAN_PRINTER,NETMERIDIAN_LOG', '--loglevel=error',
+    path.join(options.source, 'web', 'netmeridian-websocket'), options.program,
+  ], 'websocketd');
+  await listening(server, port, 'websocketd');
+
+  const page = await browser.newPage();
+  await page.goto(`http://127.0.0.1:${port}/`);
+  const wait = (description, test) => waitForScreen(page, readXtermScreen, description, test);
+
+  // The start screen, on the 80x25 terminal the page gives it, in UTF-8
+  // (the banner's blocks) and in colour (light grey on blue).
+  await wait('the start screen', (screen) =>
+    screen?.rows[13].startsWith('              Netmeridian Communications Incorporated') &&
+    screen.rows[22].includes('[ Press A Key To Continue ]'));
+  let screen = await page.evaluate(readXtermScreen);
+  assert.equal(screen.columns, 80);
+  assert.equal(screen.rows.length, 25);
+  assert.match(screen.rows[1], /^ {3}██ {2}██ ██████ ██████/);
+
+  // A key leaves the start screen for the menu, whose one-cell field waits
+  // on row 13, column 48.
+  await page.keyboard.press('Enter');
+  await wait('the menu', (shown) =>
+    shown.rows[10].includes('7. End Program') && shown.rows[12].includes('Enter your selection') &&
+    shown.cursorRow === 13 && shown.cursorColumn === 48);
+  screen = await page.evaluate(readXtermScreen);
+  assert.equal(screen.rows[1], `  ╔${'═'.repeat(70)}╗`.padEnd(80));
+  assert.deepEqual([screen.foreground, screen.background], [7, 4], 'light grey on blue');
+  if (options.screenshot) {
+    await (await page.$('#terminal')).screenshot({ path: options.screenshot });
+  }
+
+  // The area-code field takes typed text; Home moves to its first cell.
+  await page.keyboard.type('5');
+  await page.keyboard.press('Enter');
+  await wait('the area-code prompt', (shown) =>
+    shown.rows[6].startsWith('Enter area code to display  (999 to quit) : ') && shown.cursorColumn === 45);
+  await page.keyboard.type('202');
+  await wait('202 in the field', (shown) => shown.rows[6].startsWith('Enter area code to display  (999 to quit) : 202'));
+  screen = await page.evaluate(readXtermScreen);
+  assert.ok(screen.cursorColumn > 45, `the cursor after the typed code, at column ${screen.cursorColumn}`);
+  await page.keyboard.press('Home');
+  await wait('the cursor on the field\'s first cell', (shown) => shown.cursorRow === 7 && shown.cursorColumn === 45);
+  await page.keyboard.press('Enter');
+  await wait('the 202 entries', (shown) =>
+    shown.rows[0].startsWith('Washington DC - Capitol Hill') &&
+    shown.rows.some((row) => row.includes('[ Press A Key To Continue ]')));
+  // Any key ends the pause at the end of the list; 999 goes back to the menu.
+  await page.keyboard.press('Space');
+  await wait('the area-code prompt again', (shown) => shown.rows[6].startsWith('Enter area code to display  (999 to quit) : ') &&
+    shown.cursorColumn === 45);
+  await page.keyboard.type('999');
+  await page.keyboard.press('Enter');
+  await wait('the menu again', (shown) => shown.rows[12].includes('Enter your selection') && shown.cursorColumn === 48);
+
+  // Choice 7: the thank-you line, the program ends and the connection with it.
+  await page.keyboard.type('7');
+  await page.keyboard.press('Enter');
+  await wait('the thank-you line and the end of the session', (shown) =>
+    shown.rows.some((row) => row.includes('Thank You For Investigating Netmeridian')) && shown.ended);
+  assert.match(await page.$eval('#status', (status) => status.textContent), /session has ended/);
+  await page.close();
+
+  // A caller who closes the page mid-session hangs up: the program ends.
+  const leaving = await browser.newPage();
+  await leaving.goto(`http://127.0.0.1:${port}/`);
+  await waitForScreen(leaving, readXtermScreen, 'the start screen for the caller who leaves', (shown) =>
+    shown?.rows[22].includes('[ Press A Key To Continue ]'));
+  assert.equal(programsRunning().length, 1, 'one program for the one connection');
+  await leaving.close();
+  await noProgramLeft('after the page was closed');
+}
+
+// shellinabox draws its terminal as lines of text in #console.
+function readShellInABoxScreen() {
+  const console = document.querySelector('#vt100 #console');
+  if (!console) return null;
+  return { rows: console.innerText.split('\n') };
+}
+
+async function shellInABoxPage() {
+  const port = await freePort();
+  const user = userInfo();
+  const group = spawnSync('id', ['-gn'], { encoding: 'utf8' }).stdout.trim();
+  const quoted = (text) => `'${text.replaceAll("'", "'\\''")}'`;
+  // shellinabox says TERM=xterm but knows neither the repeat sequence nor
+  // DECSCUSR; the Linux console's entry asks only for what it draws.
+  const command = [
+    'TERM=linux', 'LANG=C.UTF-8', `NETMERIDIAN_PRINTER=${quoted(path.join(work, 'printer.txt'))}`, 'NETMERIDIAN_LOG=off',
+    quoted(options.program),
+  ].join(' ');
+  const server = start('shellinaboxd', [
+    '--localhost-only', '--disable-ssl', `--port=${port}`, '--no-beep', '--quiet',
+    `--service=/:${user.username}:${group}:${work}:${command}`,
+  ], 'shellinaboxd');
+  await listening(server, port, 'shellinaboxd');
+
+  const page = await browser.newPage();
+  await page.goto(`http://127.0.0.1:${port}/`);
+  const wait = (description, test) => waitForScreen(page, readShellInABoxScreen, description, test);
+  // The whole start screen as the program draws it: a terminal type whose
+  // sequences shellinabox does not know would leave runs of blocks short
+  // or stray letters behind.
+  await wait('the start screen', (screen) => {
+    const expected = [
+      '',
+      '   ██  ██ ██████ ██████ ██    ██ ██████ █████  ██ (07/01/91)',
+      '   ███ ██ ██       ██   ███  ███ ██     ██  ██ ██',
+      '   ██████ █████    ██   ██ ██ ██ █████  █████  ██',
+      '   ██ ███ ██       ██   ██    ██ ██     ██ ██  ██',
+      '   ██  ██ ██████   ██   ██    ██ ██████ ██  ██ ██',
+      '',
+      `      ╔${'═'.repeat(26)}╗       █████  ██  ████  ██  ██`,
+      '      ║ Low Cost Alternative For ║       ██  ██ ██ ██  ██ ███ ██',
+    ];
+    return screen?.rows.length >= 25 &&
+      expected.every((row, index) => screen.rows[index].trimEnd() === row) &&
+      screen.rows[13].trimEnd() === '              Netmeridian Communications Incorporated' &&
+      screen.rows[22].trimEnd() === '                   [ Press A Key To Continue ]';
+  });
+  await page.keyboard.press('Enter');
+  await wait('the menu', (screen) =>
+    screen.rows.some((row) => row.includes('7. End Program')) &&
+    screen.rows.some((row) => row.includes('Enter your selection')));
+  await page.keyboard.type('7');
+  await page.keyboard.press('Enter');
+  await wait('the thank-you line', (screen) =>
+    screen.rows.some((row) => row.includes('Thank You For Investigating Netmeridian')));
+  // The program's end ends the session: shellinabox shows its button to
+  // connect again.
+  await page.waitForFunction(() => {
+    const button = document.querySelector('#reconnect');
+    return button && getComputedStyle(button).visibility === 'visible' && button.innerHTML.includes('Connect');
+  }, { timeout: kWaitMs, polling: 'raf' });
+  await page.close();
+}
+
+const tests = { xterm: xtermPage, shellinabox: shellInABoxPage };
+let failed = 0;
+try {
+  copyFileSync(path.join(options.source, 'fonelist.txt'), path.join(work, 'fonelist.txt'));
+  writeFileSync(path.join(work, 'printer.txt'), '', { mode: 0o600 });
+  browser = await openBrowser();
+  for (const page of pages) {
+    try {
+      await tests[page]();
+      console.log(`ok: the ${page} page`);
+    } catch (error) {
+      ++failed;
+      console.log(`FAILED: the ${page} page: ${error.stack}`);
+      for (const child of children) {
+        if (child.output) console.log(`${child.name} said:\n${child.output}`);
+      }
+    }
+  }
+} finally {
+  await cleanUp();
+}
+console.log(`${pages.length - failed} passed, ${failed} failed`);
+process.exit(failed === 0 ? 0 : 1);
