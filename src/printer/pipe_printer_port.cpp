@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "printer/printer_messages.h"
 #include "printer/printer_wait.h"
@@ -176,15 +177,14 @@ void PipePrinterPort::Send(std::string_view bytes) {
   const int error = WriteToPipe(wait_, input_, bytes, pidDescriptor_);
   if (error == 0) return;
   if (error == ETIMEDOUT) {
-    // The command still runs but takes nothing: it is left to itself (in
-    // its process group) rather than waited for.
+    // The command still runs but takes nothing: it is ended, so that it
+    // does not print half a printout later on.
     finished_ = true;
-    child_ = -1;
+    ::close(input_);
+    input_ = -1;
+    EndCommand(std::exchange(child_, -1));
     CloseHeldEnds();
-    throw ProgramExit{
-        kExitFailure,
-        PrinterTimedOut(destination_,
-                        std::chrono::duration_cast<std::chrono::seconds>(wait_.Timeout()).count()),
+    throw ProgramExit{kExitFailure, PrintCommandTimedOut(destination_, TimeoutSeconds(), true),
                       ExitReason::kPrinterFault};
   }
   throw ProgramExit{kExitFailure, Finish(error),
@@ -208,16 +208,37 @@ std::string PipePrinterPort::Finish(int writeError) {
   input_ = -1;
   const pid_t child = child_;
   child_ = -1;
-  const int waitStatus = wait_.AwaitCommand(child, pidDescriptor_);
+  // The command has the timeout to take the rest of the printout and end.
+  const std::chrono::milliseconds timeout = wait_.Timeout();
+  const int waitStatus =
+      wait_.AwaitCommand(child, pidDescriptor_,
+                         timeout.count() > 0 ? timeout : std::chrono::milliseconds(-1));
+  const int error = waitStatus < 0 ? errno : 0;
+  int unread = 0;
+  if (heldOutput_ >= 0 && ::ioctl(heldOutput_, FIONREAD, &unread) != 0) unread = 0;
+  if (error == ETIMEDOUT) {
+    EndCommand(child);
+    CloseHeldEnds();
+    return PrintCommandTimedOut(destination_, TimeoutSeconds(), unread > 0);
+  }
   if (waitStatus < 0) {
-    const int error = errno;
     CloseHeldEnds();
     return PrinterErrorMessage(error, destination_);
   }
-  int unread = 0;
-  if (heldOutput_ >= 0 && ::ioctl(heldOutput_, FIONREAD, &unread) != 0) unread = 0;
   CloseHeldEnds();
   return PrintCommandFailure(destination_, waitStatus, writeError, LastErrorLine(), unread);
+}
+
+void PipePrinterPort::EndCommand(pid_t child) {
+  // The whole process group: the shell and what it started.
+  ::kill(-child, SIGTERM);
+  if (wait_.AwaitCommand(child, pidDescriptor_, kTimeToEnd) >= 0) return;
+  ::kill(-child, SIGKILL);
+  wait_.AwaitCommand(child, pidDescriptor_);
+}
+
+long long PipePrinterPort::TimeoutSeconds() const {
+  return std::chrono::duration_cast<std::chrono::seconds>(wait_.Timeout()).count();
 }
 
 // The last line that is not blank in the end of the command's standard

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -17,9 +18,15 @@ namespace netmeridian {
 // "request id is ..." must not land on the screen) and its standard error
 // is kept, to quote in a failure message. Close waits for it to end; a
 // command that ends, with any status, before it has read the whole
-// printout is a failure.
+// printout is a failure. The printer timeout covers the command as well: a
+// command that takes no byte for it, or has not ended that long after the
+// printout's end, is ended (SIGTERM, then SIGKILL after kTimeToEnd) and
+// reported as a "Device timeout".
 class PipePrinterPort : public ClosablePrinterPort {
  public:
+  // How long a command that is given up on has to end after SIGTERM.
+  static constexpr std::chrono::seconds kTimeToEnd{1};
+
   // `command` is the destination without its leading "|"; an empty one
   // ends the program here (ProgramExit, 1).
   PipePrinterPort(std::string command, PrinterWait& wait);
@@ -42,6 +49,9 @@ class PipePrinterPort : public ClosablePrinterPort {
   // Closes the pipe, waits for the command and returns its failure message.
   std::string Finish(int writeError);
   std::string LastErrorLine() const;
+  // Ends the command, given up on, and collects it.
+  void EndCommand(pid_t child);
+  long long TimeoutSeconds() const;
   void CloseHeldEnds();
 
   std::string command_;

@@ -119,6 +119,24 @@ TEST(PrintCommandTest, ACommandThatReadsNothingIsADeviceFault) {
   EXPECT_TRUE(TerminalGivenBack(session));
 }
 
+// A command that never reads has the printer timeout to take the printout
+// and end; then it is ended, and so is the run.
+TEST(PrintCommandTest, ACommandThatNeverReadsIsTimedOut) {
+  ProgramOptions options;
+  options.environment["NETMERIDIAN_PRINTER"] = "|sleep 30";
+  options.environment["NETMERIDIAN_PRINTER_TIMEOUT"] = "2";
+  ProgramSession session(options);
+  ASSERT_TRUE(SignUpAndPrint(session));
+  // The timeout, a second for the command to end, and some slack.
+  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(1), milliseconds(5000)));
+  EXPECT_NE(session.Output().find("netmeridian: Device timeout (printer |sleep 30: no byte taken "
+                                  "for 2 seconds (NETMERIDIAN_PRINTER_TIMEOUT); the command was "
+                                  "ended)"),
+            std::string::npos)
+      << session.Screen().Dump();
+  EXPECT_TRUE(TerminalGivenBack(session));
+}
+
 TEST(PrinterFileTest, ARunThatPrintsNothingLeavesNoPrinterFile) {
   {
     ProgramSession session;

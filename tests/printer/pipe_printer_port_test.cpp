@@ -33,8 +33,10 @@ std::string LargePrintout() {
 
 // Sends the printout and closes the port; the failure message reported by
 // either, or empty when both went through.
-std::string PrintThrough(const std::string& command, const std::string& printout) {
+std::string PrintThrough(const std::string& command, const std::string& printout,
+                         std::chrono::milliseconds timeout = PrinterWait::kDefaultTimeout) {
   PrinterWait printerWait;  // the printer alone: no keys, no signals
+  printerWait.SetTimeout(timeout);
   try {
     PipePrinterPort port(command, printerWait);
     port.Send(printout);
@@ -192,23 +194,47 @@ TEST(PipePrinterPortTest, AnEmptyCommandIsRefusedAtOnce) {
   }
 }
 
-// A command that neither reads nor ends is given up on after the timeout,
-// not waited for.
-TEST(PipePrinterPortTest, ACommandThatTakesNoByteForTheTimeoutIsADeviceTimeout) {
-  PrinterWait printerWait;
-  printerWait.SetTimeout(std::chrono::seconds(1));
-  std::string message;
-  try {
-    PipePrinterPort port("sleep 30", printerWait);
-    port.Send(LargePrintout());
-    ADD_FAILURE() << "the printout went through";
-  } catch (const ProgramExit& exit) {
-    EXPECT_EQ(exit.status, kExitFailure);
-    message = exit.message;
+// A command that does not take the printout, or does not end, is given up
+// on after the timeout and ended, not waited for: with a printout larger
+// than the pipe the write times out, with a small one the wait for the end.
+// A command that ignores SIGTERM is killed a second later.
+TEST(PipePrinterPortTest, ACommandThatTakesNoByteOrDoesNotEndIsEndedAfterTheTimeout) {
+  struct Case {
+    const char* name;
+    std::string command;  // its shell writes its process id first
+    std::string printout;
+    const char* message;
+  };
+  const std::string noByte =
+      "no byte taken for 1 second (NETMERIDIAN_PRINTER_TIMEOUT); the command was ended";
+  const std::string notEnded =
+      "the command had not ended 1 second after the printout's end "
+      "(NETMERIDIAN_PRINTER_TIMEOUT); the command was ended";
+  const Case cases[] = {
+      {"a large printout", "sleep 30", LargePrintout(), noByte.c_str()},
+      {"a printout that fits the pipe", "sleep 30", "a short printout\r\n", noByte.c_str()},
+      {"read, but no end", "cat >/dev/null; sleep 30", "a short printout\r\n",
+       notEnded.c_str()},
+      {"SIGTERM ignored", "trap '' TERM; cat >/dev/null; sleep 30", "a short printout\r\n",
+       notEnded.c_str()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const fs::path pidFile = folder.Path() / "pid";
+    const auto start = std::chrono::steady_clock::now();
+    const std::string message = PrintThrough("echo $$ > '" + pidFile.string() + "'; " + c.command,
+                                             c.printout, std::chrono::seconds(1));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(message, "Device timeout (printer |echo $$ > '" + pidFile.string() + "'; " +
+                           c.command + ": " + c.message + ")");
+    // The timeout, a second for SIGTERM and some slack; never the 30 s.
+    EXPECT_LT(elapsed, std::chrono::seconds(4));
+    // Ended and collected: its process id is free.
+    const pid_t shell = std::stoi(test_support::ReadFileBytes(pidFile));
+    EXPECT_EQ(::kill(shell, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
   }
-  EXPECT_EQ(message,
-            "Device timeout (printer |sleep 30: no byte taken for 1 second "
-            "(NETMERIDIAN_PRINTER_TIMEOUT))");
 }
 
 TEST(PrintCommandFailureTest, AWriteErrorOtherThanABrokenPipeKeepsItsOwnName) {
