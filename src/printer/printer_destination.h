@@ -52,7 +52,9 @@ std::optional<std::chrono::seconds> ParsePrinterTimeout(const char* value);
 std::chrono::seconds PrinterTimeoutFromEnvironment();
 
 // Opens the printer that `destination` (NETMERIDIAN_PRINTER's value, see
-// PrinterDestinationFromEnvironment) names. A device or PDF file that
+// PrinterDestinationFromEnvironment) names. A name longer than the system
+// allows (see OverLongNameProblem) ends the program here with kExitUsage,
+// naming the setting. A device or PDF file that
 // cannot be created, or a PDF when cairo cannot be loaded, ends the
 // program here (ProgramExit, 1); a command is started with the first byte
 // printed, so a run that prints nothing never runs it. Only a PDF

@@ -12,4 +12,12 @@ std::string FolderOf(const std::string& path);
 // process may write into it. 0, or the errno that says why not.
 int CreatableError(const std::string& path);
 
+// Why a file could never be made at `path` because a name in it is too
+// long: the whole path longer than PATH_MAX allows, or one of its names
+// longer than the folder that holds it allows (pathconf's _PC_NAME_MAX;
+// NAME_MAX where the folder does not exist yet). `addedToLastName`
+// characters are counted on top of the last name, for a file made beside
+// it under a longer name. Empty when every name fits.
+std::string OverLongNameProblem(const std::string& path, std::size_t addedToLastName = 0);
+
 }  // namespace netmeridian

@@ -189,5 +189,27 @@ TEST(PrinterFileTest, UnusableDestinationsAreRefusedAtStartWithTheirReason) {
   EXPECT_EQ(fs::file_size(shared), 0u);
 }
 
+// A PDF whose name leaves no room for its temporary file could never be
+// printed: refused before any screen, with status 2 and the setting named.
+TEST(PrinterFileTest, APrinterNameTooLongForTheSystemIsRefusedAtStart) {
+  test_support::TempFolder folder;
+  const std::string pdf = (folder.Path() / (std::string(250, 'a') + ".pdf")).string();
+  ProgramOptions options;
+  options.environment["NETMERIDIAN_PRINTER"] = pdf;
+  ProgramSession session(options);
+  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(2), milliseconds(2000)));
+  EXPECT_TRUE(HasNoEscapeSequence(session.Output())) << session.Output();
+  std::string output = session.Output();
+  std::erase(output, '\r');
+  std::erase(output, '\n');
+  EXPECT_NE(output.find("netmeridian: NETMERIDIAN_PRINTER: the name \"aaaaaaaaaaaaaaaaaaaaaaaa...\" "
+                        "(254 characters) and the 8 characters its temporary file adds are longer "
+                        "than the 255 characters a name may have in " +
+                        folder.Path().string()),
+            std::string::npos)
+      << output;
+  EXPECT_TRUE(SettingsRestored(session));
+}
+
 }  // namespace
 }  // namespace netmeridian::e2e
