@@ -18,6 +18,7 @@
 
 #include "printer/printer_messages.h"
 #include "printer/printer_wait.h"
+#include "shell/private_fields.h"
 #include "shell/program_exit.h"
 #include "shell/text_helpers.h"
 
@@ -226,7 +227,7 @@ std::string PipePrinterPort::Finish(int writeError) {
     return PrinterErrorMessage(error, destination_);
   }
   CloseHeldEnds();
-  return PrintCommandFailure(destination_, waitStatus, writeError, LastErrorLine(), unread);
+  return PrintCommandFailure(destination_, waitStatus, writeError, CommandComplaint(), unread);
 }
 
 void PipePrinterPort::EndCommand(pid_t child) {
@@ -241,9 +242,11 @@ long long PipePrinterPort::TimeoutSeconds() const {
   return std::chrono::duration_cast<std::chrono::seconds>(wait_.Timeout()).count();
 }
 
-// The last line that is not blank in the end of the command's standard
-// error, control characters made spaces, cut to a message's length.
-std::string PipePrinterPort::LastErrorLine() const {
+// The end of the command's standard error, control characters made spaces,
+// read back from its last line: the first line that is not blank and holds
+// none of the applicant's answers is quoted, cut to a message's length; the
+// lines passed over for an answer are counted, never quoted.
+std::string PipePrinterPort::CommandComplaint() const {
   if (errors_ < 0) return "";
   struct stat status {};
   if (::fstat(errors_, &status) != 0 || status.st_size == 0) return "";
@@ -253,17 +256,27 @@ std::string PipePrinterPort::LastErrorLine() const {
   if (got <= 0) return "";
   tail.resize(static_cast<std::size_t>(got));
   std::string_view rest = tail;
+  std::string quoted;
+  int withheld = 0;
   while (!rest.empty()) {
     const std::size_t lineStart = rest.find_last_of('\n', rest.size() - 1);
     const std::string_view line =
         lineStart == std::string_view::npos ? rest : rest.substr(lineStart + 1);
-    if (!IsBlank(line)) {
-      return WithoutControlCharacters(line.substr(0, kQuotedLength), ' ');
+    if (HoldsAnyOf(line, privateAnswers_)) {
+      ++withheld;
+    } else if (!IsBlank(line)) {
+      quoted = WithoutControlCharacters(line.substr(0, kQuotedLength), ' ');
+      break;
     }
     if (lineStart == std::string_view::npos) break;
     rest = rest.substr(0, lineStart);
   }
-  return "";
+  if (withheld == 0) return quoted;
+  const std::string note =
+      std::to_string(withheld) + (withheld == 1 ? " line" : " lines") +
+      (quoted.empty() ? " of its complaint" : " after this") + " withheld, as " +
+      (withheld == 1 ? "it holds" : "they hold") + " the applicant's answers";
+  return quoted.empty() ? note : quoted + "; " + note;
 }
 
 }  // namespace netmeridian

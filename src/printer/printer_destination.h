@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "printer/printer_terminal.h"
 #include "printer/printer_wait.h"
@@ -21,6 +22,10 @@ namespace netmeridian {
 class ClosablePrinterPort : public PrinterPort {
  public:
   virtual void Close() = 0;
+  // The applicant's private answers (PrivateAnswers), which no message of
+  // the port may quote from what a print command said; given once they are
+  // all in, before the printout's first byte.
+  virtual void KeepPrivate(std::vector<std::string> answers) { (void)answers; }
 };
 
 enum class PrinterDestinationKind {

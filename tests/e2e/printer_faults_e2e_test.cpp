@@ -137,6 +137,28 @@ TEST(PrintCommandTest, ACommandThatNeverReadsIsTimedOut) {
   EXPECT_TRUE(TerminalGivenBack(session));
 }
 
+// A print command that fails and echoes the printout: its lines with the
+// applicant's answers are not shown to whoever watches the screen.
+TEST(PrintCommandTest, AComplaintThatQuotesTheApplicantIsWithheld) {
+  ProgramOptions options;
+  options.environment["NETMERIDIAN_PRINTER"] =
+      "|echo lp: queue stopped >&2; grep -a Security >&2; exit 3";
+  ProgramSession session(options);
+  ASSERT_TRUE(SignUpAndPrint(session));
+  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(1), milliseconds(3000)));
+  // The message below the last screen, joined again where it wrapped.
+  std::string output = session.Output();
+  output.erase(0, output.rfind("netmeridian: "));
+  std::erase(output, '\r');
+  std::erase(output, '\n');
+  EXPECT_TRUE(output.ends_with("the command failed with exit status 3: lp: queue stopped; 1 line "
+                               "after this withheld, as it holds the applicant's answers)"))
+      << output;
+  // Nor the social security number, as the printout spells it.
+  EXPECT_EQ(output.find("6789"), std::string::npos) << output;
+  EXPECT_TRUE(TerminalGivenBack(session));
+}
+
 TEST(PrinterFileTest, ARunThatPrintsNothingLeavesNoPrinterFile) {
   {
     ProgramSession session;

@@ -34,11 +34,13 @@ std::string LargePrintout() {
 // Sends the printout and closes the port; the failure message reported by
 // either, or empty when both went through.
 std::string PrintThrough(const std::string& command, const std::string& printout,
-                         std::chrono::milliseconds timeout = PrinterWait::kDefaultTimeout) {
+                         std::chrono::milliseconds timeout = PrinterWait::kDefaultTimeout,
+                         std::vector<std::string> privateAnswers = {}) {
   PrinterWait printerWait;  // the printer alone: no keys, no signals
   printerWait.SetTimeout(timeout);
   try {
     PipePrinterPort port(command, printerWait);
+    port.KeepPrivate(std::move(privateAnswers));
     port.Send(printout);
     port.Close();
   } catch (const ProgramExit& exit) {
@@ -191,6 +193,32 @@ TEST(PipePrinterPortTest, AnEmptyCommandIsRefusedAtOnce) {
       EXPECT_EQ(exit.message,
                 "Device unavailable (printer |" + std::string(command) + ": no command is given)");
     }
+  }
+}
+
+// A command that echoes the printout in its complaint must not show the
+// applicant's answers to whoever reads the message: the lines that hold
+// one are withheld and counted; the last line without one is quoted.
+TEST(PipePrinterPortTest, ComplaintLinesThatHoldAnAnswerAreWithheld) {
+  const std::vector<std::string> answers = {"ANN SMITH", "123456789", "SECRET7"};
+  const struct {
+    const char* said;  // the command's standard error, as printf's format
+    const char* quoted;
+  } cases[] = {
+      {"lp: no such queue\\n", "lp: no such queue"},
+      {"lp: no such queue\\nbad line: Name: ann smith\\n\\n",
+       "lp: no such queue; 1 line after this withheld, as it holds the applicant's answers"},
+      // As the printout spells a social security number.
+      {"lp: bad input\\nSS# 123-45-6789\\nPassword: SECRET7\\n",
+       "lp: bad input; 2 lines after this withheld, as they hold the applicant's answers"},
+      {"Name: ANN SMITH\\n", "1 line of its complaint withheld, as it holds the applicant's answers"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    const std::string command = "printf '" + std::string(c.said) + "' >&2; exit 3";
+    EXPECT_EQ(PrintThrough(command, "Name: ANN SMITH\r\n", PrinterWait::kDefaultTimeout, answers),
+              "Device fault (printer |" + command + ": the command failed with exit status 3: " +
+                  c.quoted + ")");
   }
 }
 
