@@ -18,6 +18,26 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+std::string LastNameOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string LinkTargetOf(const std::string& path) {
+  std::string current = path;
+  // As many links as the system itself follows in one path.
+  for (int links = 0; links < 40; ++links) {
+    struct stat status {};
+    if (::lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) break;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) break;
+    target.resize(static_cast<std::size_t>(length));
+    current = target.front() == '/' ? target : FolderOf(current) + "/" + target;
+  }
+  return current;
+}
+
 namespace {
 
 // The longest name the folder `folder` may hold.

@@ -8,6 +8,15 @@ namespace netmeridian {
 // a plain name.
 std::string FolderOf(const std::string& path);
 
+// The last part of a path: what follows the last "/".
+std::string LastNameOf(const std::string& path);
+
+// Where the symbolic link `path` finally leads, followed link by link (a
+// relative target counts from the link's folder), as far as the links go;
+// `path` itself when it is no link. For a link whose target does not exist
+// yet.
+std::string LinkTargetOf(const std::string& path);
+
 // Whether a file could be created at `path` now: its folder exists and this
 // process may write into it. 0, or the errno that says why not.
 int CreatableError(const std::string& path);

@@ -74,6 +74,12 @@ std::string Seconds(long long seconds) {
 
 }  // namespace
 
+std::string PrinterNameTakenMeanwhile(std::string_view destination) {
+  return PrinterMessage("Device unavailable", destination,
+                        "since the start, a link or a file that is not this user's private file "
+                        "has been put at this name; nothing was printed to it");
+}
+
 std::string PrinterTimedOut(std::string_view destination, long long seconds) {
   return PrinterMessage("Device timeout", destination,
                         "no byte taken for " + Seconds(seconds) + " (NETMERIDIAN_PRINTER_TIMEOUT)");

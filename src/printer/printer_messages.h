@@ -23,6 +23,10 @@ std::string PrinterOpenFailure(int error, std::string_view destination);
 // number, card number and password.
 std::string PrinterFileNotPrivate(std::string_view destination);
 
+// A printer file that was not there at start and, by the first byte, is a
+// link, a FIFO or a file of another user: nothing is printed to it.
+std::string PrinterNameTakenMeanwhile(std::string_view destination);
+
 // A printer that took no byte for `seconds`.
 std::string PrinterTimedOut(std::string_view destination, long long seconds);
 
