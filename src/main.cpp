@@ -21,6 +21,7 @@
 #include "app/command_line.h"
 #include "app/main_menu.h"
 #include "shell/printer.h"
+#include "shell/private_fields.h"
 #include "shell/program_exit.h"
 #include "shell/session.h"
 #include "shell/session_limits.h"
@@ -108,7 +109,6 @@ ProgramExit RunOnTerminal(const Caller& caller, RunLog& runLog, std::string& ter
   TerminalConsole console(device, caller.keyboard);
   if (caller.limits != nullptr) console.LimitSession(*caller.limits);
   PrinterTerminalAttachment attachment(printerTerminal, console, caller.input, caller.output);
-  printer.beforeOutput = [&console] { console.Present(); };
   // A printer that takes no more must not make Ctrl+C, SIGTERM or a
   // hang-up useless.
   printerWait.Watch(PrinterWaitSources{
@@ -126,6 +126,13 @@ ProgramExit RunOnTerminal(const Caller& caller, RunLog& runLog, std::string& ter
     ~StopWatching() { wait.Watch({}); }
   } stopWatching{printerWait};
   Session session{console, printer};
+  // By the printout's first byte every answer is in: from then on no message
+  // of the port may quote one.
+  printer.beforeOutput = [&console, &printerPort, &session, kept = false]() mutable {
+    if (!kept) printerPort->KeepPrivate(PrivateAnswers(session.record));
+    kept = true;
+    console.Present();
+  };
   // The phone list is waited for as a printer is: a FIFO with no writer, or
   // a list that never ends, must not keep the program from ending.
   session.fileWait = &printerWait;

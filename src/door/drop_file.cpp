@@ -1,5 +1,6 @@
 #include "door/drop_file.h"
 
+#include <algorithm>
 #include <charconv>
 #include <vector>
 
@@ -37,17 +38,44 @@ std::optional<long> WholeNumber(std::string_view text) {
   return value;
 }
 
-// Seconds as CHAIN.TXT writes them: a whole number or a decimal fraction
-// ("3600.000"); the fraction is dropped.
-std::optional<long> SecondsValue(std::string_view text) {
-  const std::size_t point = text.find('.');
-  if (point == std::string_view::npos) return WholeNumber(text);
-  const std::string_view fraction = text.substr(point + 1);
-  for (char digit : fraction) {
-    if (digit < '0' || digit > '9') return std::nullopt;
+constexpr long kMany = 1L << 30;
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A time left of `count` units of `unitSeconds` seconds, given as digits
+// (any number of them): none when it is more than the door counts.
+std::optional<std::chrono::seconds> TimeLeftOf(std::string_view digits, long unitSeconds) {
+  const long most = std::chrono::duration_cast<std::chrono::seconds>(kLongestTimeLeft).count() /
+                    unitSeconds;
+  long count = 0;
+  for (const char digit : digits) {
+    count = count * 10 + (digit - '0');
+    if (count > most) return std::nullopt;
   }
-  if (point == 0) return fraction.empty() ? std::nullopt : std::optional<long>(0);
-  return WholeNumber(text.substr(0, point));
+  return std::chrono::seconds(count * unitSeconds);
+}
+
+// Seconds as CHAIN.TXT writes them: a whole number or a decimal fraction
+// ("3600.000"); the fraction is dropped. False when the text is no such
+// number; `seconds` is then left alone.
+bool SecondsValue(std::string_view text, std::optional<std::chrono::seconds>& seconds) {
+  const std::size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  if (point != std::string_view::npos) {
+    const std::string_view fraction = text.substr(point + 1);
+    if (!fraction.empty() && !AllDigits(fraction)) return false;
+    if (whole.empty() && fraction.empty()) return false;
+    if (whole.empty()) {
+      seconds = std::chrono::seconds(0);
+      return true;
+    }
+  }
+  if (!AllDigits(whole)) return false;
+  seconds = TimeLeftOf(whole, 1);
+  return true;
 }
 
 // Reads the lines of one file, each error carrying its line.
@@ -73,6 +101,15 @@ class LineReader {
     return *value;
   }
 
+  // The minutes left on line `number`: a whole number of 0 or more,
+  // however many digits; one too large to count is no limit.
+  std::optional<std::chrono::seconds> MinutesLeft(int number) const {
+    constexpr std::string_view kWhat = "the minutes left";
+    const std::string_view text = Text(number, kWhat);
+    if (!AllDigits(text)) Fail(number, kWhat, text, 0, kMany);
+    return TimeLeftOf(text, 60);
+  }
+
   [[noreturn]] void Fail(int number, std::string_view what, std::string_view text, long lowest,
                          long highest) const {
     std::string range = highest - lowest <= 4 ? "one of" : "a whole number from";
@@ -92,10 +129,6 @@ class LineReader {
   std::vector<std::string_view> lines_;
 };
 
-constexpr long kMany = 1L << 30;
-
-std::chrono::seconds Minutes(long minutes) { return std::chrono::minutes(minutes); }
-
 DoorSettings ParseDoor32Sys(const LineReader& file) {
   DoorSettings settings;
   settings.kind = DropFileKind::kDoor32Sys;
@@ -111,7 +144,7 @@ DoorSettings ParseDoor32Sys(const LineReader& file) {
     (void)file.Text(2, "the comm handle");
   }
   settings.callerName = std::string(file.Text(6, "the caller's real name"));
-  settings.timeLeft = Minutes(file.Number(9, "the minutes left", 0, kMany));
+  settings.timeLeft = file.MinutesLeft(9);
   // 0 ASCII, 1 ANSI, 2 Avatar, 3 RIP, 4 Max Graphics: every one but ASCII
   // comes with ANSI colour.
   settings.ansi = file.Number(10, "the emulation (0 ASCII to 4 Max Graphics)", 0, 4) != 0;
@@ -134,7 +167,7 @@ DoorSettings ParseDoorSys(const LineReader& file) {
   }
   settings.node = static_cast<int>(file.Number(4, "the node number", 0, kMany));
   if (file.Has(10)) settings.callerName = std::string(file.Text(10, "the caller's name"));
-  settings.timeLeft = Minutes(file.Number(19, "the minutes left", 0, kMany));
+  settings.timeLeft = file.MinutesLeft(19);
   const std::string graphics = AsciiUpperCased(file.Text(20, "the graphics mode"));
   // "7E" is a caller on 7 data bits with even parity: no graphics either.
   if (graphics != "GR" && graphics != "NG" && graphics != "7E") {
@@ -154,7 +187,7 @@ DoorSettings ParseDorinfoDef(const LineReader& file, int node) {
   settings.callerName = std::string(first) + (last.empty() ? "" : " ") + std::string(last);
   // 0 ASCII, 1 ANSI, 2 Avatar (which includes ANSI).
   settings.ansi = file.Number(10, "the graphics mode (0 ASCII, 1 ANSI, 2 Avatar)", 0, 2) != 0;
-  settings.timeLeft = Minutes(file.Number(12, "the minutes left", 0, kMany));
+  settings.timeLeft = file.MinutesLeft(12);
   return settings;
 }
 
@@ -164,12 +197,10 @@ DoorSettings ParseChainTxt(const LineReader& file) {
   settings.callerName = std::string(file.Text(3, "the caller's real name"));
   settings.ansi = file.Number(14, "the ANSI flag", 0, 1) == 1;
   const std::string_view seconds = file.Text(16, "the seconds left");
-  const std::optional<long> value = SecondsValue(seconds);
-  if (!value || *value < 0) {
+  if (!SecondsValue(seconds, settings.timeLeft)) {
     throw DropFileError{16, "the seconds left must be a number of 0 or more, not \"" +
                                 WithoutControlCharacters(seconds, '?') + "\""};
   }
-  settings.timeLeft = std::chrono::seconds(*value);
   // The file names no node (its later lines hold the network's system
   // number, not the node): node 1 unless the command line tells another.
   return settings;

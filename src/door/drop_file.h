@@ -26,13 +26,19 @@ struct DoorSettings {
   DoorConnection connection = DoorConnection::kLocal;
   int socketHandle = -1;  // kTelnet only; may be no socket at all
   int node = 1;           // CHAIN.TXT has none: 1
-  // The caller's time left on the BBS at the moment the door starts.
-  std::chrono::seconds timeLeft{0};
+  // The caller's time left on the BBS at the moment the door starts; none
+  // when it is more than kLongestTimeLeft (BBSes write 2147483647 minutes,
+  // or the largest number they have, for a caller without a limit).
+  std::optional<std::chrono::seconds> timeLeft = std::chrono::seconds(0);
   // False for a caller whose terminal shows no ANSI colour: DOOR32.SYS
   // emulation 0, DOOR.SYS "NG" or "7E", DORINFO graphics 0, CHAIN.TXT 0.
   bool ansi = true;
   std::string callerName;  // empty where the file has none
 };
+
+// The longest time left that the door counts; any more is no limit. A
+// hundred years, far within what the session's clock can count.
+inline constexpr std::chrono::hours kLongestTimeLeft{24 * 366 * 100};
 
 // Why a drop file cannot be used: the line counted from 1, or 0 when the
 // fault is the file's name or the file as a whole.

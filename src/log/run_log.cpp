@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 
-#include "log/system_log.h"
 #include "printer/printer_destination.h"
+#include "shell/private_fields.h"
 #include "shell/text_helpers.h"
 
 namespace netmeridian {
@@ -50,21 +50,15 @@ PrintoutDestination DescribePrintoutDestination(std::string_view destination) {
   return described;
 }
 
-RunLog::RunLog() : started_(std::chrono::steady_clock::now()) {}
+RunLog::RunLog(Writer writer)
+    : writer_(std::move(writer)), started_(std::chrono::steady_clock::now()) {}
 
 void RunLog::NotePrinterDestination(std::string_view destination) {
   destination_ = std::string(destination);
 }
 
 void RunLog::Withhold(const ApplicantRecord& record) {
-  // The account type is the program's own word, not an answer.
-  for (const std::string* answer :
-       {&record.applicantName, &record.streetAddress, &record.cityStateZip, &record.homePhone,
-        &record.workPhone, &record.occupation, &record.socialSecurityNumber,
-        &record.networkPassword, &record.paymentMethod, &record.cardNumber, &record.cardExpiry,
-        &record.hoursPlan, &record.modemBaudRate, &record.modemBrand}) {
-    if (!answer->empty()) withheld_.push_back(*answer);
-  }
+  for (std::string& answer : PrivateAnswers(record)) withheld_.push_back(std::move(answer));
 }
 
 void RunLog::WriteEnd(const ProgramExit& end) const {
@@ -85,7 +79,7 @@ void RunLog::WriteEnd(const ProgramExit& end) const {
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started_)
           .count());
   run.withheld = withheld_;
-  WriteToSystemLog(ComposeRunLog(run));
+  writer_(ComposeRunLog(run));
 }
 
 }  // namespace netmeridian

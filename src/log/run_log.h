@@ -1,12 +1,14 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "log/run_summary.h"
+#include "log/system_log.h"
 #include "shell/applicant_record.h"
 #include "shell/printer.h"
 #include "shell/program_exit.h"
@@ -29,23 +31,27 @@ struct PrintoutDestination {
 // exist is a file.
 PrintoutDestination DescribePrintoutDestination(std::string_view destination);
 
-// Gathers the facts of one run as it goes and writes its lines to the
-// system log as it ends. Creating it notes the time only: the log is
-// opened at the end, so start-up and the waits for keys pay nothing.
+// Gathers the facts of one run as it goes and hands its lines to a writer
+// as it ends: the system log (WriteToSystemLog), or a test's recorder.
+// Creating it notes the time only: the log is opened at the end, so
+// start-up and the waits for keys pay nothing.
 class RunLog {
  public:
-  RunLog();
+  using Writer = std::function<void(const RunLogLines& lines)>;
+
+  explicit RunLog(Writer writer = WriteToSystemLog);
 
   void NotePrinterDestination(std::string_view destination);
   void NotePrintoutStarted() { printoutStarted_ = true; }
   void NoteNode(int node) { node_ = node; }
-  // The applicant's answers, kept out of every line.
+  // The applicant's private answers, kept out of every line.
   void Withhold(const ApplicantRecord& record);
 
   // Writes the lines for `end`, unless NETMERIDIAN_LOG turns them off.
   void WriteEnd(const ProgramExit& end) const;
 
  private:
+  Writer writer_;
   std::chrono::steady_clock::time_point started_;
   std::string destination_;
   bool printoutStarted_ = false;

@@ -2,58 +2,19 @@
 
 #include <algorithm>
 
+#include "shell/private_fields.h"
 #include "shell/text_helpers.h"
 
 namespace netmeridian {
 
 namespace {
 
-constexpr std::string_view kWithheld = "[withheld]";
-constexpr std::size_t kShortestWithheld = 3;
 // Terminal names are short words of letters, digits and a little
 // punctuation; TERM comes from the caller (SSH passes it on), so nothing
 // else of it may shape the operator's log.
 constexpr std::size_t kLongestTerm = 64;
 
 bool IsDigit(char character) { return character >= '0' && character <= '9'; }
-
-bool IsNumberSeparator(char character) {
-  return character == ' ' || character == '-' || character == '/' || character == '.' ||
-         character == '(' || character == ')';
-}
-
-bool IsDigits(std::string_view text) { return std::all_of(text.begin(), text.end(), IsDigit); }
-
-// The end of `withheld` spelt at `at` in `text`, or npos.
-std::size_t MatchEnd(std::string_view text, std::size_t at, std::string_view withheld) {
-  const bool number = IsDigits(withheld);
-  std::size_t position = at;
-  for (std::size_t index = 0; index < withheld.size(); ++index) {
-    if (number && index > 0) {
-      while (position < text.size() && IsNumberSeparator(text[position])) ++position;
-    }
-    if (position >= text.size() || AsciiUpper(text[position]) != AsciiUpper(withheld[index])) {
-      return std::string_view::npos;
-    }
-    ++position;
-  }
-  return position;
-}
-
-std::string WithoutOne(std::string_view text, std::string_view withheld) {
-  std::string result;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t end = MatchEnd(text, at, withheld);
-    if (end == std::string_view::npos) {
-      result.push_back(text[at++]);
-    } else {
-      result += kWithheld;
-      at = end;
-    }
-  }
-  return result;
-}
 
 std::string CleanTerm(std::string_view term) {
   std::string clean(term.substr(0, kLongestTerm));
@@ -166,20 +127,6 @@ std::string_view PrintoutKindName(PrintoutKind kind) {
       return "zmodem";
   }
   return "unknown";
-}
-
-std::string WithholdTexts(std::string_view text, const std::vector<std::string>& withheld) {
-  std::vector<std::string_view> texts;
-  for (const std::string& one : withheld) {
-    if (one.size() >= kShortestWithheld) texts.push_back(one);
-  }
-  // The longest first: a name that holds a shorter answer goes whole.
-  std::sort(texts.begin(), texts.end(), [](std::string_view left, std::string_view right) {
-    return left.size() > right.size();
-  });
-  std::string result(text);
-  for (std::string_view one : texts) result = WithoutOne(result, one);
-  return result;
 }
 
 RunLogLines ComposeRunLog(const RunSummary& run) {

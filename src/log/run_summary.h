@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/private_fields.h"
 #include "shell/program_exit.h"
 
 // The operator's record of one run, composed without I/O: facts in, the
@@ -15,8 +16,9 @@ namespace netmeridian {
 enum class PrintoutKind { kFile, kDevice, kCommand, kPdf, kTerminal, kZmodem };
 
 // What the log tells of one run. Nothing here is what the applicant typed,
-// except `withheld`: the record's answers, which no line may quote (a print
-// command that fails may echo part of the printout in its complaint).
+// except `withheld`: the record's private answers (PrivateAnswers), which no
+// line may quote (WithholdTexts), as a message may quote what a print
+// command or a path said.
 struct RunSummary {
   int status = 0;
   ExitReason reason = ExitReason::kUnspecified;
@@ -51,12 +53,5 @@ std::string_view PrintoutKindName(PrintoutKind kind);
 // The printout is "none" when no byte was printed, "incomplete, <kind>"
 // when printing began but the signup did not end normally.
 RunLogLines ComposeRunLog(const RunSummary& run);
-
-// `text` with every occurrence of a withheld text replaced by "[withheld]":
-// letters in any case, and a text of digits also with spaces, dashes,
-// slashes, dots or brackets between them, as the printout spells telephone,
-// social security and card numbers. Texts shorter than three characters are
-// left out, since they would match almost anywhere.
-std::string WithholdTexts(std::string_view text, const std::vector<std::string>& withheld);
 
 }  // namespace netmeridian

@@ -14,31 +14,80 @@
 namespace netmeridian {
 
 
+namespace {
+
+// O_NOCTTY: a printer that happens to be a terminal device must not become
+// our controlling terminal. O_NONBLOCK: a FIFO that no program reads fails
+// with ENXIO instead of blocking the open; the descriptor stays non-blocking
+// so that PrinterWait can watch a device that takes no more.
+constexpr int kOpenFlags = O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
+
+}  // namespace
+
 DevicePrinterPort::DevicePrinterPort(std::string destination, PrinterWait& wait)
     : destination_(std::move(destination)), wait_(wait) {
+  // A link the operator set up leads where it leads now, once: what it
+  // names is checked here and is the printer from now on.
+  const std::string path = LinkTargetOf(destination_);
   struct stat status {};
-  if (::stat(destination_.c_str(), &status) != 0 && errno == ENOENT) {
-    // Created with the first byte; here only the folder is checked.
-    if (const int error = CreatableError(destination_); error != 0) {
+  if (::stat(path.c_str(), &status) != 0 && errno == ENOENT) {
+    // Created with the first byte; here only the folder is checked, and
+    // held, so that the file is made in this very folder.
+    if (const int error = CreatableError(path); error != 0) {
       throw ProgramExit{kExitFailure, PrinterOpenFailure(error, destination_),
-                      ExitReason::kPrinterFault};
+                        ExitReason::kPrinterFault};
     }
+    folder_ = ::open(FolderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder_ < 0) {
+      throw ProgramExit{kExitFailure, PrinterOpenFailure(errno, destination_),
+                        ExitReason::kPrinterFault};
+    }
+    name_ = LastNameOf(path);
     return;
   }
-  Open(false);
+  Open();
 }
 
 DevicePrinterPort::~DevicePrinterPort() {
   if (descriptor_ >= 0) ::close(descriptor_);
+  if (folder_ >= 0) ::close(folder_);
 }
 
-void DevicePrinterPort::Open(bool create) {
-  // O_NOCTTY: a printer that happens to be a terminal device must not become
-  // our controlling terminal. O_NONBLOCK: a FIFO that no program reads fails
-  // with ENXIO instead of blocking the open; the descriptor stays
-  // non-blocking so that PrinterWait can watch a device that takes no more.
-  const int flags = O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | (create ? O_CREAT : 0);
-  const int descriptor = ::open(destination_.c_str(), flags, 0600);
+// In a folder others may write to, another user can put a link (to a file
+// they can read) or a file of their own at the printout's name between the
+// start and the first byte: the file is made new, never through a link, and
+// one that is there already is taken only as another run of this user makes
+// it, a private regular file. Anything else gets no byte.
+void DevicePrinterPort::Create() {
+  int descriptor =
+      ::openat(folder_, name_.c_str(), kOpenFlags | O_NOFOLLOW | O_CREAT | O_EXCL, 0600);
+  if (descriptor < 0 && errno == EEXIST) {
+    descriptor = ::openat(folder_, name_.c_str(), kOpenFlags | O_NOFOLLOW);
+    struct stat status {};
+    if (descriptor >= 0 &&
+        (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
+         status.st_uid != ::geteuid() || (status.st_mode & S_IRWXO) != 0)) {
+      ::close(descriptor);
+      descriptor = -1;
+    }
+    // Whatever it is (a link, a FIFO, a file that is not ours or not to be
+    // opened), it was not there at start.
+    if (descriptor < 0) errno = EEXIST;
+  }
+  if (descriptor < 0) {
+    const int error = errno;
+    if (error == EEXIST) {
+      throw ProgramExit{kExitFailure, PrinterNameTakenMeanwhile(destination_),
+                        ExitReason::kPrinterFault};
+    }
+    throw ProgramExit{kExitFailure, PrinterOpenFailure(error, destination_),
+                      ExitReason::kPrinterFault};
+  }
+  descriptor_ = descriptor;
+}
+
+void DevicePrinterPort::Open() {
+  const int descriptor = ::open(destination_.c_str(), kOpenFlags);
   if (descriptor < 0) {
     const int error = errno;
     struct stat status {};
@@ -65,7 +114,7 @@ void DevicePrinterPort::Open(bool create) {
 void DevicePrinterPort::StartJob() {
   jobStarted_ = true;
   // A folder removed since the start gives ENOENT here: "Device unavailable".
-  if (descriptor_ < 0) Open(true);
+  if (descriptor_ < 0) Create();
   // A file system without locks still gets the printout, unlocked.
   wait_.AwaitLock(descriptor_);
 }
@@ -91,6 +140,8 @@ void DevicePrinterPort::Close() {
   closed_ = true;
   if (descriptor_ >= 0) ::close(descriptor_);
   descriptor_ = -1;
+  if (folder_ >= 0) ::close(folder_);
+  folder_ = -1;
 }
 
 }  // namespace netmeridian

@@ -16,10 +16,13 @@ namespace netmeridian {
 // device when it ends, whichever way it ends.
 //
 // The destination is checked when the port is made: a device or file that
-// exists is opened then (a FIFO that no program reads is refused at once
-// instead of blocking); one that does not exist yet is created with the
-// first byte, in a folder checked to be writable, so that a run that prints
-// nothing leaves no file behind.
+// exists is opened then, through the links that lead to it (a FIFO that no
+// program reads is refused at once instead of blocking); one that does not
+// exist yet (at the end of its links) is created with the first byte, in
+// the folder checked to be writable and held open since, so that a run that
+// prints nothing leaves no file behind. It is created new and never through
+// a link: a link or another user's file put at its name meanwhile is a
+// "Device unavailable" that gets no byte.
 //
 // The printout is one job: from its first byte until Close, the port holds
 // an exclusive lock on the file or device (PrinterWait::AwaitLock), so runs
@@ -41,15 +44,19 @@ class DevicePrinterPort : public PrinterPort {
   const std::string& Destination() const { return destination_; }
 
  private:
-  // Opens the destination, throwing the message of a failure; `create`
-  // makes a file that is not there yet.
-  void Open(bool create);
+  // Opens the destination that exists at start, throwing the message of a
+  // failure.
+  void Open();
+  // Makes the file that was not there at start, in `folder_`.
+  void Create();
   // The first byte's work: the file created if need be, the lock taken.
   void StartJob();
 
   std::string destination_;
   PrinterWait& wait_;
   int descriptor_ = -1;
+  int folder_ = -1;   // the folder of a file still to be made (O_PATH)
+  std::string name_;  // that file's name in it
   bool jobStarted_ = false;
   bool closed_ = false;
 };

@@ -14,9 +14,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "printer/printer_messages.h"
 #include "printer/printer_wait.h"
+#include "shell/private_fields.h"
 #include "shell/program_exit.h"
 #include "shell/text_helpers.h"
 
@@ -176,15 +178,14 @@ void PipePrinterPort::Send(std::string_view bytes) {
   const int error = WriteToPipe(wait_, input_, bytes, pidDescriptor_);
   if (error == 0) return;
   if (error == ETIMEDOUT) {
-    // The command still runs but takes nothing: it is left to itself (in
-    // its process group) rather than waited for.
+    // The command still runs but takes nothing: it is ended, so that it
+    // does not print half a printout later on.
     finished_ = true;
-    child_ = -1;
+    ::close(input_);
+    input_ = -1;
+    EndCommand(std::exchange(child_, -1));
     CloseHeldEnds();
-    throw ProgramExit{
-        kExitFailure,
-        PrinterTimedOut(destination_,
-                        std::chrono::duration_cast<std::chrono::seconds>(wait_.Timeout()).count()),
+    throw ProgramExit{kExitFailure, PrintCommandTimedOut(destination_, TimeoutSeconds(), true),
                       ExitReason::kPrinterFault};
   }
   throw ProgramExit{kExitFailure, Finish(error),
@@ -208,21 +209,44 @@ std::string PipePrinterPort::Finish(int writeError) {
   input_ = -1;
   const pid_t child = child_;
   child_ = -1;
-  const int waitStatus = wait_.AwaitCommand(child, pidDescriptor_);
+  // The command has the timeout to take the rest of the printout and end.
+  const std::chrono::milliseconds timeout = wait_.Timeout();
+  const int waitStatus =
+      wait_.AwaitCommand(child, pidDescriptor_,
+                         timeout.count() > 0 ? timeout : std::chrono::milliseconds(-1));
+  const int error = waitStatus < 0 ? errno : 0;
+  int unread = 0;
+  if (heldOutput_ >= 0 && ::ioctl(heldOutput_, FIONREAD, &unread) != 0) unread = 0;
+  if (error == ETIMEDOUT) {
+    EndCommand(child);
+    CloseHeldEnds();
+    return PrintCommandTimedOut(destination_, TimeoutSeconds(), unread > 0);
+  }
   if (waitStatus < 0) {
-    const int error = errno;
     CloseHeldEnds();
     return PrinterErrorMessage(error, destination_);
   }
-  int unread = 0;
-  if (heldOutput_ >= 0 && ::ioctl(heldOutput_, FIONREAD, &unread) != 0) unread = 0;
   CloseHeldEnds();
-  return PrintCommandFailure(destination_, waitStatus, writeError, LastErrorLine(), unread);
+  return PrintCommandFailure(destination_, waitStatus, writeError, CommandComplaint(), unread);
 }
 
-// The last line that is not blank in the end of the command's standard
-// error, control characters made spaces, cut to a message's length.
-std::string PipePrinterPort::LastErrorLine() const {
+void PipePrinterPort::EndCommand(pid_t child) {
+  // The whole process group: the shell and what it started.
+  ::kill(-child, SIGTERM);
+  if (wait_.AwaitCommand(child, pidDescriptor_, kTimeToEnd) >= 0) return;
+  ::kill(-child, SIGKILL);
+  wait_.AwaitCommand(child, pidDescriptor_);
+}
+
+long long PipePrinterPort::TimeoutSeconds() const {
+  return std::chrono::duration_cast<std::chrono::seconds>(wait_.Timeout()).count();
+}
+
+// The end of the command's standard error, control characters made spaces,
+// read back from its last line: the first line that is not blank and holds
+// none of the applicant's answers is quoted, cut to a message's length; the
+// lines passed over for an answer are counted, never quoted.
+std::string PipePrinterPort::CommandComplaint() const {
   if (errors_ < 0) return "";
   struct stat status {};
   if (::fstat(errors_, &status) != 0 || status.st_size == 0) return "";
@@ -232,17 +256,27 @@ std::string PipePrinterPort::LastErrorLine() const {
   if (got <= 0) return "";
   tail.resize(static_cast<std::size_t>(got));
   std::string_view rest = tail;
+  std::string quoted;
+  int withheld = 0;
   while (!rest.empty()) {
     const std::size_t lineStart = rest.find_last_of('\n', rest.size() - 1);
     const std::string_view line =
         lineStart == std::string_view::npos ? rest : rest.substr(lineStart + 1);
-    if (!IsBlank(line)) {
-      return WithoutControlCharacters(line.substr(0, kQuotedLength), ' ');
+    if (HoldsAnyOf(line, privateAnswers_)) {
+      ++withheld;
+    } else if (!IsBlank(line)) {
+      quoted = WithoutControlCharacters(line.substr(0, kQuotedLength), ' ');
+      break;
     }
     if (lineStart == std::string_view::npos) break;
     rest = rest.substr(0, lineStart);
   }
-  return "";
+  if (withheld == 0) return quoted;
+  const std::string note =
+      std::to_string(withheld) + (withheld == 1 ? " line" : " lines") +
+      (quoted.empty() ? " of its complaint" : " after this") + " withheld, as " +
+      (withheld == 1 ? "it holds" : "they hold") + " the applicant's answers";
+  return quoted.empty() ? note : quoted + "; " + note;
 }
 
 }  // namespace netmeridian

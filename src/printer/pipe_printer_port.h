@@ -2,8 +2,10 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "printer/printer_destination.h"
 #include "printer/printer_wait.h"
@@ -15,11 +17,19 @@ namespace netmeridian {
 // and gets its own process group, so a hang-up of the terminal does not
 // kill a print job half-way. Its standard output is discarded (lp's
 // "request id is ..." must not land on the screen) and its standard error
-// is kept, to quote in a failure message. Close waits for it to end; a
+// is kept, to quote in a failure message; a line of it that holds one of
+// the applicant's answers (KeepPrivate) is withheld, and the message says
+// so. Close waits for it to end; a
 // command that ends, with any status, before it has read the whole
-// printout is a failure.
+// printout is a failure. The printer timeout covers the command as well: a
+// command that takes no byte for it, or has not ended that long after the
+// printout's end, is ended (SIGTERM, then SIGKILL after kTimeToEnd) and
+// reported as a "Device timeout".
 class PipePrinterPort : public ClosablePrinterPort {
  public:
+  // How long a command that is given up on has to end after SIGTERM.
+  static constexpr std::chrono::seconds kTimeToEnd{1};
+
   // `command` is the destination without its leading "|"; an empty one
   // ends the program here (ProgramExit, 1).
   PipePrinterPort(std::string command, PrinterWait& wait);
@@ -34,6 +44,10 @@ class PipePrinterPort : public ClosablePrinterPort {
   // is reported here (ProgramExit, 1).
   void Close() override;
 
+  void KeepPrivate(std::vector<std::string> answers) override {
+    privateAnswers_ = std::move(answers);
+  }
+
   // "|" and the command, as the messages name it.
   const std::string& Destination() const { return destination_; }
 
@@ -41,7 +55,13 @@ class PipePrinterPort : public ClosablePrinterPort {
   void Start();
   // Closes the pipe, waits for the command and returns its failure message.
   std::string Finish(int writeError);
-  std::string LastErrorLine() const;
+  // What the message quotes of the command's standard error: its last
+  // line that is not blank and holds no private answer, and how many lines
+  // after it were withheld.
+  std::string CommandComplaint() const;
+  // Ends the command, given up on, and collects it.
+  void EndCommand(pid_t child);
+  long long TimeoutSeconds() const;
   void CloseHeldEnds();
 
   std::string command_;
@@ -52,6 +72,7 @@ class PipePrinterPort : public ClosablePrinterPort {
   int heldOutput_ = -1;     // the pipe's other end, to count what was left unread
   int pidDescriptor_ = -1;  // the command's pidfd: its end wakes a full pipe's wait
   PrinterWait& wait_;
+  std::vector<std::string> privateAnswers_;
   bool finished_ = false;
 };
 

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 
 #include "printer/device_printer_port.h"
 #include "printer/pipe_printer_port.h"
+#include "printer/printer_folder.h"
 #include "printer/printer_messages.h"
+#include "printer/stale_temporary_files.h"
 #include "printer/terminal_printer_port.h"
 #include "printer/zmodem_printer_port.h"
 #include "shell/program_exit.h"
@@ -33,6 +36,37 @@ class DeviceDestination : public ClosablePrinterPort {
 };
 
 
+// A name longer than the system allows could only fail with the first byte
+// printed: refused at start, as a setting that cannot work (status 2).
+void RefuseOverLongNames(const std::string& destination) {
+  std::string problem;
+  switch (ClassifyPrinterDestination(destination)) {
+    case PrinterDestinationKind::kDevice:
+      problem = OverLongNameProblem(destination);
+      break;
+    case PrinterDestinationKind::kPdf:
+      problem = OverLongNameProblem(destination, kTemporaryNameExtra);
+      break;
+    case PrinterDestinationKind::kZmodem: {
+      // The caller's receiver makes a file of that name, and so does the
+      // program beside it: a name no file system of either side takes.
+      const std::size_t length = destination.size() - std::string_view("zmodem:").size();
+      if (length > NAME_MAX) {
+        problem = "the name the caller receives (" + std::to_string(length) +
+                  " characters) is longer than the " + std::to_string(NAME_MAX) +
+                  " characters a file name may have";
+      }
+      break;
+    }
+    case PrinterDestinationKind::kCommand:
+    case PrinterDestinationKind::kTerminal:
+      break;
+  }
+  if (!problem.empty()) {
+    throw ProgramExit{kExitUsage, "NETMERIDIAN_PRINTER: " + problem, ExitReason::kPrinterFault};
+  }
+}
+
 }  // namespace
 
 bool HasPdfSuffix(std::string_view name) {
@@ -55,6 +89,7 @@ PrinterDestinationKind ClassifyPrinterDestination(std::string_view destination) 
 std::unique_ptr<ClosablePrinterPort> OpenPrinterPort(const std::string& destination,
                                                      PrinterWait& wait,
                                                      PrinterTerminal& terminal) {
+  RefuseOverLongNames(destination);
   switch (ClassifyPrinterDestination(destination)) {
     case PrinterDestinationKind::kTerminal:
       return std::make_unique<TerminalPrinterPort>(destination, terminal);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "printer/printer_terminal.h"
 #include "printer/printer_wait.h"
@@ -21,6 +22,10 @@ namespace netmeridian {
 class ClosablePrinterPort : public PrinterPort {
  public:
   virtual void Close() = 0;
+  // The applicant's private answers (PrivateAnswers), which no message of
+  // the port may quote from what a print command said; given once they are
+  // all in, before the printout's first byte.
+  virtual void KeepPrivate(std::vector<std::string> answers) { (void)answers; }
 };
 
 enum class PrinterDestinationKind {
@@ -52,7 +57,9 @@ std::optional<std::chrono::seconds> ParsePrinterTimeout(const char* value);
 std::chrono::seconds PrinterTimeoutFromEnvironment();
 
 // Opens the printer that `destination` (NETMERIDIAN_PRINTER's value, see
-// PrinterDestinationFromEnvironment) names. A device or PDF file that
+// PrinterDestinationFromEnvironment) names. A name longer than the system
+// allows (see OverLongNameProblem) ends the program here with kExitUsage,
+// naming the setting. A device or PDF file that
 // cannot be created, or a PDF when cairo cannot be loaded, ends the
 // program here (ProgramExit, 1); a command is started with the first byte
 // printed, so a run that prints nothing never runs it. Only a PDF

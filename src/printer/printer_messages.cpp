@@ -66,11 +66,33 @@ std::string PrinterFileNotPrivate(std::string_view destination) {
                             "file");
 }
 
+namespace {
+
+std::string Seconds(long long seconds) {
+  return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+}
+
+}  // namespace
+
+std::string PrinterNameTakenMeanwhile(std::string_view destination) {
+  return PrinterMessage("Device unavailable", destination,
+                        "since the start, a link or a file that is not this user's private file "
+                        "has been put at this name; nothing was printed to it");
+}
+
 std::string PrinterTimedOut(std::string_view destination, long long seconds) {
   return PrinterMessage("Device timeout", destination,
-                        "no byte taken for " + std::to_string(seconds) +
-                            (seconds == 1 ? " second" : " seconds") +
-                            " (NETMERIDIAN_PRINTER_TIMEOUT)");
+                        "no byte taken for " + Seconds(seconds) + " (NETMERIDIAN_PRINTER_TIMEOUT)");
+}
+
+std::string PrintCommandTimedOut(std::string_view destination, long long seconds,
+                                 bool bytesUnread) {
+  const std::string what = bytesUnread
+                               ? "no byte taken for " + Seconds(seconds)
+                               : "the command had not ended " + Seconds(seconds) +
+                                     " after the printout's end";
+  return PrinterMessage("Device timeout", destination,
+                        what + " (NETMERIDIAN_PRINTER_TIMEOUT); the command was ended");
 }
 
 std::string PrinterMessage(std::string_view name, std::string_view destination, std::string_view detail,

@@ -23,8 +23,18 @@ std::string PrinterOpenFailure(int error, std::string_view destination);
 // number, card number and password.
 std::string PrinterFileNotPrivate(std::string_view destination);
 
+// A printer file that was not there at start and, by the first byte, is a
+// link, a FIFO or a file of another user: nothing is printed to it.
+std::string PrinterNameTakenMeanwhile(std::string_view destination);
+
 // A printer that took no byte for `seconds`.
 std::string PrinterTimedOut(std::string_view destination, long long seconds);
+
+// A print command given up on after `seconds` and ended: it took no byte
+// for that long (`bytesUnread`), or had not ended that long after the
+// printout's end.
+std::string PrintCommandTimedOut(std::string_view destination, long long seconds,
+                                 bool bytesUnread);
 
 // "<name> (printer <destination>: <detail>[: <commandSaid>])".
 std::string PrinterMessage(std::string_view name, std::string_view destination,

@@ -104,17 +104,22 @@ int PrinterWait::AwaitLock(int descriptor) {
   }
 }
 
-int PrinterWait::AwaitCommand(pid_t child, int pidDescriptor) {
+int PrinterWait::AwaitCommand(pid_t child, int pidDescriptor, milliseconds limit) {
   const bool ownDescriptor = pidDescriptor < 0;
   if (ownDescriptor) pidDescriptor = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
   if (pidDescriptor >= 0) {
+    bool ended = true;
     try {
-      Poll(pidDescriptor, POLLIN, milliseconds(-1));
+      ended = Poll(pidDescriptor, POLLIN, limit);
     } catch (...) {
       if (ownDescriptor) ::close(pidDescriptor);
       throw;
     }
     if (ownDescriptor) ::close(pidDescriptor);
+    if (!ended) {
+      errno = ETIMEDOUT;
+      return -1;
+    }
   }
   int waitStatus = 0;
   while (::waitpid(child, &waitStatus, 0) < 0) {

@@ -77,10 +77,13 @@ class PrinterWait : public DescriptorWait {
   int AwaitLock(int descriptor);
 
   // Waits for the print command `child` to end and returns its wait status,
-  // or -1 with errno set. An ending signal meanwhile ends the program as
-  // above; the command, in a process group of its own, finishes its job.
-  // `pidDescriptor`: the child's pidfd, if the caller has one.
-  int AwaitCommand(pid_t child, int pidDescriptor = -1);
+  // or -1 with errno set: ETIMEDOUT when it had not ended after `limit`
+  // (negative: no limit; only with a pidfd). An ending signal meanwhile
+  // ends the program as above; the command, in a process group of its own,
+  // finishes its job. `pidDescriptor`: the child's pidfd, if the caller has
+  // one.
+  int AwaitCommand(pid_t child, int pidDescriptor = -1,
+                   std::chrono::milliseconds limit = std::chrono::milliseconds(-1));
 
   // DescriptorWait: the phone list.
   void AwaitReadable(int descriptor) override;

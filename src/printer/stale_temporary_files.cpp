@@ -17,6 +17,7 @@ namespace {
 
 constexpr std::size_t kPdfSuffixLength = 4;  // ".pdf"
 constexpr std::size_t kRandomLength = 6;     // mkostemp's XXXXXX
+static_assert(kTemporaryNameExtra == 1 + 1 + kRandomLength);
 
 struct DirectoryCloser {
   void operator()(DIR* directory) const { ::closedir(directory); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,9 @@ namespace netmeridian {
 
 // The mkostemp template for the document at `path`.
 std::string TemporaryTemplateFor(const std::string& path);
+// How many characters longer the temporary file's name is than the
+// document's: the dot before it, and the dot and six characters after.
+inline constexpr std::size_t kTemporaryNameExtra = 8;
 
 // Whether `name` (a folder entry) is one of those temporary files of a PDF
 // document: ".", a name ending in ".pdf" (any case), ".", and six letters

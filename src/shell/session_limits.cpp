@@ -15,7 +15,13 @@ std::string Counted(long count, const std::string& unit) {
 }  // namespace
 
 SessionLimits::SessionLimits(Rules rules, Now now)
-    : rules_(rules), now_(std::move(now)), start_(now_()), lastKey_(start_) {}
+    : rules_(rules), now_(std::move(now)), start_(now_()), lastKey_(start_) {
+  // A time left past the end of the clock would wrap round to a moment
+  // long gone: it is no limit.
+  const auto countable =
+      std::chrono::duration_cast<milliseconds>(Clock::time_point::max() - start_);
+  if (rules_.timeLeft && *rules_.timeLeft > countable) rules_.timeLeft.reset();
+}
 
 void SessionLimits::KeyArrived() {
   lastKey_ = now_();

@@ -17,7 +17,8 @@ class SessionLimits {
   using Now = std::function<Clock::time_point()>;
 
   struct Rules {
-    // Counted from the moment the limits are made; none: no end.
+    // Counted from the moment the limits are made; none, or more than the
+    // clock can count: no end.
     std::optional<std::chrono::milliseconds> timeLeft;
     // No key for this long ends the session; none: no limit.
     std::optional<std::chrono::seconds> idleLimit;

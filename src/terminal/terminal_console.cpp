@@ -63,6 +63,20 @@ int LowestRowWithText(const ScreenModel& screen) {
   return 0;
 }
 
+// Ctrl+C typed, or SIGINT raised, while the terminal was asked its size;
+// the bytes are read as `keys` would read them, on a copy, so the keys to
+// come are left as they are.
+bool BreakWhileAsking(const SizeAnswer& answer, const KeyDecoder& keys) {
+  if (answer.signals.interrupt) return true;
+  KeyDecoder typed = keys;
+  typed.Feed(answer.otherInput);
+  typed.TimeoutExpired();
+  while (const std::optional<KeyEvent> event = typed.Next()) {
+    if (event->kind == KeyEvent::Kind::kBreak) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 TerminalConsole::TerminalConsole(TerminalDevice& device, const KeyboardSettings& keyboard)
@@ -104,6 +118,11 @@ void TerminalConsole::AskTerminalForSize() {
     refusal = ProgramExit{kExitTerminated, {}, ExitReason::kTerminated};
   } else if (ptySize) {
     // Nothing to refuse: the pty's size is checked as any other.
+  } else if ((!answer.size || !IsLargeEnough(*answer.size)) && BreakWhileAsking(answer, decoder_)) {
+    // The terminal cannot be used, but the user asked to stop first: the
+    // end of a Break, as at any other moment.
+    device_.Write("*Break*\r\n");
+    refusal = ProgramExit{kExitBreak, {}, ExitReason::kBreak};
   } else if (!answer.size) {
     TerminalFacts facts{true, true, device_.TerminalName(), true, std::nullopt};
     refusal = ProgramExit{kExitUsage, DescribeUnsuitableTerminal(facts).value_or(""),

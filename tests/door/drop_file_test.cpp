@@ -52,6 +52,12 @@ std::vector<std::string> ChainTxt(std::string ansi = "1", std::string secondsLef
           "38400", "4000", "N", "N", "N", "0", "0"};
 }
 
+// `lines` with line `line` (from 1) replaced by `value`.
+std::vector<std::string> WithLine(std::vector<std::string> lines, std::size_t line, std::string value) {
+  lines[line - 1] = std::move(value);
+  return lines;
+}
+
 DoorSettings Parsed(const std::string& name, const std::string& content) {
   auto result = ParseDropFile(name, content);
   if (const auto* error = std::get_if<DropFileError>(&result)) {
@@ -146,6 +152,36 @@ TEST(DropFileTest, NodeOfADorinfoFileIsItsNumberAndValuesAsBbsesWriteThem) {
   EXPECT_EQ(door.timeLeft, seconds(42 * 60));
 }
 
+// BBSes write the largest number they have for a caller without a limit;
+// a time that long is no limit, not a number that overflows to none left.
+TEST(DropFileTest, ATimeLeftTooLargeToCountIsNoLimit) {
+  constexpr long kHundredYears = 24L * 366 * 100 * 60 * 60;
+  struct Case {
+    std::string name;
+    std::vector<std::string> lines;
+    std::optional<seconds> timeLeft;
+  };
+  const std::vector<Case> cases = {
+      {"DOOR32.SYS", WithLine(Door32Sys(), 9, "200000000"), std::nullopt},
+      {"DOOR32.SYS", WithLine(Door32Sys(), 9, "2147483647"), std::nullopt},
+      {"DOOR32.SYS", WithLine(Door32Sys(), 9, "99999999999999999999999999"), std::nullopt},
+      {"DOOR.SYS", WithLine(DoorSys(), 19, "2147483647"), std::nullopt},
+      {"DORINFO3.DEF", WithLine(DorinfoDef(), 12, "32767"), seconds(32767 * 60)},
+      {"DORINFO3.DEF", WithLine(DorinfoDef(), 12, "4294967295"), std::nullopt},
+      {"CHAIN.TXT", WithLine(ChainTxt(), 16, "9223372036854775807"), std::nullopt},
+      {"CHAIN.TXT", WithLine(ChainTxt(), 16, "9223372036854775808.00"), std::nullopt},
+      // The longest time counted, and one second more.
+      {"CHAIN.TXT", WithLine(ChainTxt(), 16, std::to_string(kHundredYears)), seconds(kHundredYears)},
+      {"CHAIN.TXT", WithLine(ChainTxt(), 16, std::to_string(kHundredYears + 1)), std::nullopt},
+      {"CHAIN.TXT", WithLine(ChainTxt(), 16, "0"), seconds(0)},
+      {"CHAIN.TXT", WithLine(ChainTxt(), 16, ".5"), seconds(0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + " " + Joined(c.lines, "|"));
+    EXPECT_EQ(Parsed(c.name, Joined(c.lines, "\r\n")).timeLeft, c.timeLeft);
+  }
+}
+
 TEST(DropFileTest, NamesThatAreNoDropFile) {
   for (const char* name : {"DOOR32.TXT", "DORINFO.DEF", "DORINFOX.DEF", "DORINFO-1.DEF",
                            "DORINFO1.DEFX", "CHAIN", "PCBOARD.SYS", "", "DOOR32.SYS.bak"}) {
@@ -162,37 +198,39 @@ TEST(DropFileTest, MalformedFilesNameTheLine) {
     std::vector<std::string> lines;
     int line;
   };
-  const auto with = [](std::vector<std::string> lines, std::size_t line, std::string value) {
-    lines[line - 1] = std::move(value);
-    return lines;
-  };
   const auto shortened = [](std::vector<std::string> lines, std::size_t keep) {
     lines.resize(keep);
     return lines;
   };
   const std::vector<Case> cases = {
-      {"DOOR32.SYS", with(Door32Sys(), 1, "3"), 1},
-      {"DOOR32.SYS", with(Door32Sys(), 1, ""), 1},
-      {"DOOR32.SYS", with(Door32Sys(), 2, "socket"), 2},
-      {"DOOR32.SYS", with(Door32Sys(), 9, "forty"), 9},
-      {"DOOR32.SYS", with(Door32Sys(), 9, "-5"), 9},
-      {"DOOR32.SYS", with(Door32Sys(), 10, "5"), 10},
-      {"DOOR32.SYS", with(Door32Sys(), 11, "3a"), 11},
+      {"DOOR32.SYS", WithLine(Door32Sys(), 1, "3"), 1},
+      {"DOOR32.SYS", WithLine(Door32Sys(), 1, ""), 1},
+      {"DOOR32.SYS", WithLine(Door32Sys(), 2, "socket"), 2},
+      {"DOOR32.SYS", WithLine(Door32Sys(), 9, "forty"), 9},
+      {"DOOR32.SYS", WithLine(Door32Sys(), 9, "-5"), 9},
+      {"DOOR32.SYS", WithLine(Door32Sys(), 10, "5"), 10},
+      {"DOOR32.SYS", WithLine(Door32Sys(), 11, "3a"), 11},
       {"DOOR32.SYS", shortened(Door32Sys(), 10), 11},
       {"DOOR32.SYS", {}, 1},
-      {"DOOR.SYS", with(DoorSys(), 1, "LPT1:"), 1},
-      {"DOOR.SYS", with(DoorSys(), 4, "node"), 4},
-      {"DOOR.SYS", with(DoorSys(), 19, ""), 19},
-      {"DOOR.SYS", with(DoorSys(), 20, "YES"), 20},
+      {"DOOR.SYS", WithLine(DoorSys(), 1, "LPT1:"), 1},
+      {"DOOR.SYS", WithLine(DoorSys(), 4, "node"), 4},
+      {"DOOR.SYS", WithLine(DoorSys(), 19, ""), 19},
+      {"DOOR.SYS", WithLine(DoorSys(), 20, "YES"), 20},
       {"DOOR.SYS", shortened(DoorSys(), 19), 20},
-      {"DORINFO3.DEF", with(DorinfoDef(), 10, "3"), 10},
-      {"DORINFO3.DEF", with(DorinfoDef(), 12, "1.5"), 12},
+      {"DORINFO3.DEF", WithLine(DorinfoDef(), 10, "3"), 10},
+      {"DORINFO3.DEF", WithLine(DorinfoDef(), 12, "1.5"), 12},
       {"DORINFO3.DEF", shortened(DorinfoDef(), 11), 12},
-      {"CHAIN.TXT", with(ChainTxt(), 14, "Y"), 14},
-      {"CHAIN.TXT", with(ChainTxt(), 16, "a lot"), 16},
-      {"CHAIN.TXT", with(ChainTxt(), 16, "-1"), 16},
-      {"DOOR.SYS", with(DoorSys(), 1, "COM:"), 1},
-      {"DOOR.SYS", with(DoorSys(), 1, "COM-1:"), 1},
+      {"CHAIN.TXT", WithLine(ChainTxt(), 14, "Y"), 14},
+      {"CHAIN.TXT", WithLine(ChainTxt(), 16, "a lot"), 16},
+      {"CHAIN.TXT", WithLine(ChainTxt(), 16, "-1"), 16},
+      {"CHAIN.TXT", WithLine(ChainTxt(), 16, "-9223372036854775808"), 16},
+      {"CHAIN.TXT", WithLine(ChainTxt(), 16, "."), 16},
+      {"CHAIN.TXT", WithLine(ChainTxt(), 16, "1e9"), 16},
+      {"DOOR32.SYS", WithLine(Door32Sys(), 9, "-2147483648"), 9},
+      {"DOOR32.SYS", WithLine(Door32Sys(), 9, "+5"), 9},
+      {"DORINFO3.DEF", WithLine(DorinfoDef(), 12, "-1"), 12},
+      {"DOOR.SYS", WithLine(DoorSys(), 1, "COM:"), 1},
+      {"DOOR.SYS", WithLine(DoorSys(), 1, "COM-1:"), 1},
       {"CHAIN.TXT", shortened(ChainTxt(), 15), 16},
   };
   for (const Case& c : cases) {

@@ -196,6 +196,50 @@ INSTANTIATE_TEST_SUITE_P(EachDropFile, DoorKindTest,
                                            Kind::kChainTxt),
                          KindTestName);
 
+// The drop file of `kind` with its time left (CHAIN.TXT's seconds, the
+// others' minutes) reading `text`.
+std::string WithTimeLeft(Kind kind, const std::string& text) {
+  std::vector<std::string> lines;
+  const std::string content = DropFileContent(kind, true);
+  for (std::size_t start = 0; start < content.size();) {
+    const std::size_t end = content.find("\r\n", start);
+    lines.push_back(content.substr(start, end - start));
+    start = end + 2;
+  }
+  const std::size_t line = kind == Kind::kDoor32Sys ? 9
+                           : kind == Kind::kDoorSys  ? 19
+                           : kind == Kind::kDorinfoDef ? 12
+                                                       : 16;
+  lines[line - 1] = text;
+  return Lines(lines);
+}
+
+// The largest numbers BBSes write for a caller without a limit: the door
+// runs as long as the caller likes, and ends on Ctrl+C as ever.
+TEST(DoorTimeLimitTest, ATimeLeftTooLargeToCountIsNoLimit) {
+  struct Case {
+    Kind kind;
+    std::string timeLeft;
+  };
+  const Case cases[] = {
+      {Kind::kDoor32Sys, "200000000"},
+      {Kind::kDoor32Sys, "2147483647"},
+      {Kind::kChainTxt, "9223372036854775807"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(NameOf(c.kind) + " " + c.timeLeft);
+    const NodeFolder node(NameOf(c.kind), WithTimeLeft(c.kind, c.timeLeft));
+    ProgramOptions options;
+    options.arguments = DoorArguments(c.kind, node.dropFile);
+    ProgramSession session(options);
+    ASSERT_TRUE(session.WaitUntil("the start screen", ShowsBanner));
+    EXPECT_TRUE(session.HoldsFor("the start screen", ShowsBanner, seconds(1)));
+    session.Send(keys::kCtrlC);
+    ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(130)));
+    EXPECT_EQ(RowOfItsOwn(session.Screen(), kTimeUp), 0) << session.Screen().Dump();
+  }
+}
+
 // The time runs out while the printer is stuck in the middle of the
 // printout: the printout finishes first, and then the caller reads that
 // the time is up. CHAIN.TXT counts in seconds, so ten of them do.

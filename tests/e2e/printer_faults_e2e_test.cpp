@@ -119,6 +119,46 @@ TEST(PrintCommandTest, ACommandThatReadsNothingIsADeviceFault) {
   EXPECT_TRUE(TerminalGivenBack(session));
 }
 
+// A command that never reads has the printer timeout to take the printout
+// and end; then it is ended, and so is the run.
+TEST(PrintCommandTest, ACommandThatNeverReadsIsTimedOut) {
+  ProgramOptions options;
+  options.environment["NETMERIDIAN_PRINTER"] = "|sleep 30";
+  options.environment["NETMERIDIAN_PRINTER_TIMEOUT"] = "2";
+  ProgramSession session(options);
+  ASSERT_TRUE(SignUpAndPrint(session));
+  // The timeout, a second for the command to end, and some slack.
+  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(1), milliseconds(5000)));
+  EXPECT_NE(session.Output().find("netmeridian: Device timeout (printer |sleep 30: no byte taken "
+                                  "for 2 seconds (NETMERIDIAN_PRINTER_TIMEOUT); the command was "
+                                  "ended)"),
+            std::string::npos)
+      << session.Screen().Dump();
+  EXPECT_TRUE(TerminalGivenBack(session));
+}
+
+// A print command that fails and echoes the printout: its lines with the
+// applicant's answers are not shown to whoever watches the screen.
+TEST(PrintCommandTest, AComplaintThatQuotesTheApplicantIsWithheld) {
+  ProgramOptions options;
+  options.environment["NETMERIDIAN_PRINTER"] =
+      "|echo lp: queue stopped >&2; grep -a Security >&2; exit 3";
+  ProgramSession session(options);
+  ASSERT_TRUE(SignUpAndPrint(session));
+  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(1), milliseconds(3000)));
+  // The message below the last screen, joined again where it wrapped.
+  std::string output = session.Output();
+  output.erase(0, output.rfind("netmeridian: "));
+  std::erase(output, '\r');
+  std::erase(output, '\n');
+  EXPECT_TRUE(output.ends_with("the command failed with exit status 3: lp: queue stopped; 1 line "
+                               "after this withheld, as it holds the applicant's answers)"))
+      << output;
+  // Nor the social security number, as the printout spells it.
+  EXPECT_EQ(output.find("6789"), std::string::npos) << output;
+  EXPECT_TRUE(TerminalGivenBack(session));
+}
+
 TEST(PrinterFileTest, ARunThatPrintsNothingLeavesNoPrinterFile) {
   {
     ProgramSession session;
@@ -169,6 +209,28 @@ TEST(PrinterFileTest, UnusableDestinationsAreRefusedAtStartWithTheirReason) {
     EXPECT_TRUE(SettingsRestored(session));
   }
   EXPECT_EQ(fs::file_size(shared), 0u);
+}
+
+// A PDF whose name leaves no room for its temporary file could never be
+// printed: refused before any screen, with status 2 and the setting named.
+TEST(PrinterFileTest, APrinterNameTooLongForTheSystemIsRefusedAtStart) {
+  test_support::TempFolder folder;
+  const std::string pdf = (folder.Path() / (std::string(250, 'a') + ".pdf")).string();
+  ProgramOptions options;
+  options.environment["NETMERIDIAN_PRINTER"] = pdf;
+  ProgramSession session(options);
+  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(2), milliseconds(2000)));
+  EXPECT_TRUE(HasNoEscapeSequence(session.Output())) << session.Output();
+  std::string output = session.Output();
+  std::erase(output, '\r');
+  std::erase(output, '\n');
+  EXPECT_NE(output.find("netmeridian: NETMERIDIAN_PRINTER: the name \"aaaaaaaaaaaaaaaaaaaaaaaa...\" "
+                        "(254 characters) and the 8 characters its temporary file adds are longer "
+                        "than the 255 characters a name may have in " +
+                        folder.Path().string()),
+            std::string::npos)
+      << output;
+  EXPECT_TRUE(SettingsRestored(session));
 }
 
 }  // namespace

@@ -157,15 +157,16 @@ TEST(OperatorLogTest, APrintCommandThatQuotesTheApplicantIsLoggedWithTheAnswersW
   session.Send("\r");
   ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(1)));
   const std::string shown = MessageOnScreen(session.Screen());
-  // The user sees their own name in the message; the operator must not.
-  ASSERT_NE(shown.find("ANN SMITH"), std::string::npos) << session.Screen().Dump();
+  // Nobody watching the screen reads the name either: the lines are
+  // withheld there already.
+  ASSERT_NE(shown.find("1 line of its complaint withheld, as it holds the applicant's answers"), std::string::npos)
+      << session.Screen().Dump();
+  EXPECT_EQ(shown.find("ANN SMITH"), std::string::npos) << session.Screen().Dump();
 
   const std::vector<SyslogMessage> messages = syslog.Take();
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_TRUE(IsFromTheProgram(messages[0], session.Pid(), kSeverityError));
-  EXPECT_TRUE(messages[0].text.starts_with("printer fault: Device fault (printer |grep SMITH"))
-      << messages[0].raw;
-  EXPECT_NE(messages[0].text.find("[withheld]"), std::string::npos) << messages[0].raw;
+  EXPECT_EQ(messages[0].text, "printer fault: " + shown) << messages[0].raw;
   EXPECT_TRUE(messages[1].text.starts_with(
       "end: printer fault, exit status 1; printout: incomplete, command; TERM="))
       << messages[1].raw;

@@ -6,7 +6,9 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "support/environment_setting.h"
 #include "support/temp_folder.h"
 
 namespace netmeridian {
@@ -61,6 +63,43 @@ TEST(RunLogTest, DestinationsAreNamedByKindWithAnAbsolutePath) {
     EXPECT_EQ(described.kind, c.kind) << c.destination;
     EXPECT_EQ(described.path, c.path) << c.destination;
   }
+}
+
+using test_support::EnvironmentSetting;
+
+// The lines of a run go to the writer it was made with, the private answers
+// of the record left out: a recorder here, the system log in the program.
+TEST(RunLogTest, TheLinesGoToItsWriterWithThePrivateAnswersWithheld) {
+  const EnvironmentSetting logOn("NETMERIDIAN_LOG", nullptr);
+  const EnvironmentSetting term("TERM", "vt100");
+  std::vector<RunLogLines> written;
+  RunLog log([&written](const RunLogLines& lines) { written.push_back(lines); });
+  log.NotePrinterDestination("|lp -d lobby");
+  log.NotePrintoutStarted();
+  ApplicantRecord record;
+  record.applicantName = "ANN SMITH";
+  record.socialSecurityNumber = "123456789";
+  record.networkPassword = "SECRET7";
+  record.accountType = "REG";
+  log.Withhold(record);
+  EXPECT_TRUE(written.empty()) << "nothing before the end";
+  log.WriteEnd(ProgramExit{kExitFailure,
+                           "Device fault (printer |lp -d lobby: the command failed with exit "
+                           "status 1: ANN SMITH, 123-45-6789, secret7, REG)",
+                           ExitReason::kPrinterFault});
+  ASSERT_EQ(written.size(), 1u);
+  ASSERT_TRUE(written[0].error.has_value());
+  EXPECT_EQ(*written[0].error,
+            "printer fault: Device fault (printer |lp -d lobby: the command failed with exit "
+            "status 1: [withheld], [withheld], [withheld], REG)");
+  EXPECT_TRUE(written[0].summary.starts_with(
+      "end: printer fault, exit status 1; printout: incomplete, command; TERM=vt100; length: "))
+      << written[0].summary;
+
+  // Off: the writer is not called at all.
+  const EnvironmentSetting logOff("NETMERIDIAN_LOG", "off");
+  log.WriteEnd(ProgramExit{kExitNormal, {}, ExitReason::kMenuChoice7});
+  EXPECT_EQ(written.size(), 1u);
 }
 
 }  // namespace

@@ -166,29 +166,7 @@ TEST(RunSummaryTest, FaultsGetALineOfTheirOwnWithTheScreensMessage) {
 }
 
 TEST(RunSummaryTest, TheApplicantsAnswersAreWithheldFromTheMessage) {
-  const std::vector<std::string> answers = {
-      "ANN SMITH", "123456789", "4111111111111111", "SECRET7", "2145550101", "30", "V"};
-  struct Case {
-    const char* message;
-    const char* logged;
-  };
-  const Case cases[] = {
-      {"Device fault (printer |filter: exit status 3: bad name ANN SMITH)",
-       "Device fault (printer |filter: exit status 3: bad name [withheld])"},
-      // As the printout spells them, and in any case.
-      {"x: ann smith, 123-45-6789", "x: [withheld], [withheld]"},
-      {"card 4111 1111 1111 1111 phone (214) 555-0101.", "card [withheld] phone ([withheld]."},
-      {"pw SECRET7SECRET7", "pw [withheld][withheld]"},
-      // Answers too short to tell from other words stay.
-      {"Device fault (printer |lp: exit status 30: V)",
-       "Device fault (printer |lp: exit status 30: V)"},
-      // Part of an answer is not the answer.
-      {"12345678", "12345678"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(WithholdTexts(c.message, answers), c.logged);
-  }
-
+  const std::vector<std::string> answers = {"ANN SMITH", "123456789"};
   RunSummary run = Summary(1, ExitReason::kPrinterFault);
   run.message = "Device fault (printer |filter: ANN SMITH 123-45-6789)";
   run.withheld = answers;

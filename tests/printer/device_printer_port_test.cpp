@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/ioctl.h>
@@ -14,7 +15,9 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 
+#include "printer/printer_messages.h"
 #include "shell/program_exit.h"
 #include "support/temp_folder.h"
 
@@ -106,29 +109,58 @@ TEST(DevicePrinterPortTest, AFileOthersMayReadOrWriteIsRefusedGroupAccessIsNot) 
   }
 }
 
+// A child process that runs `body` as another user, with `group` as its
+// only group (when the tests run as root; as the test's own user
+// otherwise), and reports the message it ended with.
+class ChildAsUser {
+ public:
+  ChildAsUser(uid_t user, gid_t group, const std::function<void()>& body) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) return;
+    child_ = ::fork();
+    if (child_ == 0) {
+      ::close(pipeEnds[0]);
+      if (::geteuid() == 0 &&
+          (::setgroups(1, &group) != 0 || ::setgid(group) != 0 || ::setuid(user) != 0)) {
+        ::_exit(3);
+      }
+      const std::string message = FailureOf(body);
+      [[maybe_unused]] const ssize_t written = ::write(pipeEnds[1], message.data(), message.size());
+      ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    messages_ = pipeEnds[0];
+  }
+  ChildAsUser(const ChildAsUser&) = delete;
+  ChildAsUser& operator=(const ChildAsUser&) = delete;
+  ~ChildAsUser() {
+    if (child_ > 0) Finish();
+  }
+
+  // Waits for the child's end: the message that `body` ended with.
+  std::string Finish() {
+    std::string message;
+    char buffer[512];
+    ssize_t count;
+    while ((count = ::read(messages_, buffer, sizeof buffer)) > 0) message.append(buffer, count);
+    ::close(messages_);
+    int status = 0;
+    ::waitpid(std::exchange(child_, -1), &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    return message;
+  }
+
+ private:
+  pid_t child_ = -1;
+  int messages_ = -1;
+};
+
+constexpr uid_t kNobody = 65534;
+
 // Runs `body` in a child process that cannot write where root could (as
 // nobody when the tests run as root) and returns the message it ended with.
 std::string FailureAsAnotherUser(const std::function<void()>& body) {
-  int pipeEnds[2];
-  if (::pipe(pipeEnds) != 0) return "pipe failed";
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(pipeEnds[0]);
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
-    const std::string message = FailureOf(body);
-    [[maybe_unused]] const ssize_t written = ::write(pipeEnds[1], message.data(), message.size());
-    ::_exit(0);
-  }
-  ::close(pipeEnds[1]);
-  std::string message;
-  char buffer[512];
-  ssize_t count;
-  while ((count = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) message.append(buffer, count);
-  ::close(pipeEnds[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  return message;
+  return ChildAsUser(kNobody, kNobody, body).Finish();
 }
 
 TEST(DevicePrinterPortTest, AFolderTheUserCannotWriteToNamesTheWayOut) {
@@ -145,6 +177,114 @@ TEST(DevicePrinterPortTest, AFolderTheUserCannotWriteToNamesTheWayOut) {
                 ": Permission denied; set NETMERIDIAN_PRINTER to a printer or file you may write "
                 "to)");
   ::chmod(locked.c_str(), 0755);
+}
+
+// A printer folder shared by a group, writable to all its members and not
+// sticky. The program runs as one member, the applicant; another member,
+// the attacker, puts something at the printout's name after the start,
+// before the first byte: a link to a file the attacker reads, or a file of
+// the attacker's own. Nothing of the printout may reach either; without an
+// attack the file is made as always. A link the operator made before the
+// start is followed, once, at the start.
+TEST(DevicePrinterPortTest, WhatAnotherUserPutsAtThePrintoutsNameMeanwhileGetsNoByte) {
+  if (::geteuid() != 0) GTEST_SKIP() << "two users are needed: the tests must run as root";
+  constexpr uid_t kApplicant = 4242;
+  constexpr gid_t kPrinting = 4243;
+  TempFolder folder;
+  ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0);
+  const fs::path shared = folder.Path() / "shared";
+  fs::create_directory(shared);
+  ASSERT_EQ(::chown(shared.c_str(), 0, kPrinting), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 0770), 0);
+  // The attacker's own file, which the group may write to as well: private
+  // enough for a printer file, as group access is allowed.
+  const fs::path loot = folder.Path() / "loot.txt";
+  ASSERT_EQ(::close(::open(loot.c_str(), O_WRONLY | O_CREAT, 0660)), 0);
+  ASSERT_EQ(::chown(loot.c_str(), kNobody, kPrinting), 0);
+  ASSERT_EQ(::chmod(loot.c_str(), 0660), 0);
+
+  struct Case {
+    const char* name;
+    std::string destination;              // in the shared folder
+    std::function<void()> beforeStart;    // as root, the operator
+    std::function<void()> attack;         // as the attacker, after the start
+    bool printed;
+    fs::path printedTo;                   // where the printout then is
+  };
+  const std::string printout = (shared / "printout.txt").string();
+  // The name the program prints to, in its folder, when
+  // NETMERIDIAN_PRINTER is not set.
+  const std::string defaultName = (shared / "printer.txt").string();
+  const Case cases[] = {
+      {"a link to the attacker's file", printout, [] {},
+       [&] { fs::create_symlink(loot, printout); }, false, {}},
+      {"a link at the default name", defaultName, [] {},
+       [&] { fs::create_symlink(loot, defaultName); }, false, {}},
+      {"a file of the attacker's", printout, [] {},
+       [&] {
+         ::close(::open(printout.c_str(), O_WRONLY | O_CREAT, 0660));
+         ::chmod(printout.c_str(), 0660);
+       },
+       false, {}},
+      {"a FIFO", printout, [] {},
+       [&] {
+         ::mkfifo(printout.c_str(), 0660);
+         ::chmod(printout.c_str(), 0660);
+       },
+       false, {}},
+      {"no attack", printout, [] {}, [] {}, true, printout},
+      // The operator's link leads to a file not made yet; the attacker's
+      // later link in its place is never looked at.
+      {"the operator's link", printout,
+       [&] { fs::create_symlink(shared / "real.txt", printout); },
+       [&] {
+         fs::remove(printout);
+         fs::create_symlink(loot, printout);
+       },
+       true, shared / "real.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const fs::directory_entry& entry : fs::directory_iterator(shared)) fs::remove(entry);
+    c.beforeStart();
+    int started[2];
+    int attacked[2];
+    ASSERT_EQ(::pipe(started), 0);
+    ASSERT_EQ(::pipe(attacked), 0);
+    ChildAsUser applicant(kApplicant, kPrinting, [&] {
+      ::close(started[0]);
+      ::close(attacked[1]);
+      PrinterWait wait;
+      DevicePrinterPort port(c.destination, wait);
+      ::close(started[1]);
+      char byte;
+      [[maybe_unused]] const ssize_t got = ::read(attacked[0], &byte, 1);
+      port.Send("Social Security Number: 123456789\r\n");
+      port.Close();
+    });
+    ::close(started[1]);
+    ::close(attacked[0]);
+    char byte;
+    ASSERT_EQ(::read(started[0], &byte, 1), 0) << "the applicant's program started";
+    ::close(started[0]);
+    EXPECT_EQ(ChildAsUser(kNobody, kPrinting, c.attack).Finish(), "(none)");
+    ::close(attacked[1]);
+    const std::string message = applicant.Finish();
+    if (c.printed) {
+      EXPECT_EQ(message, "(none)");
+      EXPECT_EQ(ReadFileBytes(c.printedTo), "Social Security Number: 123456789\r\n");
+      struct stat status {};
+      ASSERT_EQ(::stat(c.printedTo.c_str(), &status), 0);
+      EXPECT_EQ(status.st_uid, kApplicant);
+      EXPECT_EQ(status.st_mode & 07777, 0600u);
+    } else {
+      EXPECT_EQ(message, PrinterNameTakenMeanwhile(c.destination));
+    }
+    EXPECT_EQ(ReadFileBytes(loot), "") << "the attacker's file got the printout";
+    if (fs::is_regular_file(fs::symlink_status(printout)) && !c.printed) {
+      EXPECT_EQ(ReadFileBytes(printout), "") << "the attacker's file got the printout";
+    }
+  }
 }
 
 TEST(DevicePrinterPortTest, AFifoThatNoProgramReadsIsRefusedAtOnce) {

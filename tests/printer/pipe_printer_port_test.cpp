@@ -33,10 +33,14 @@ std::string LargePrintout() {
 
 // Sends the printout and closes the port; the failure message reported by
 // either, or empty when both went through.
-std::string PrintThrough(const std::string& command, const std::string& printout) {
+std::string PrintThrough(const std::string& command, const std::string& printout,
+                         std::chrono::milliseconds timeout = PrinterWait::kDefaultTimeout,
+                         std::vector<std::string> privateAnswers = {}) {
   PrinterWait printerWait;  // the printer alone: no keys, no signals
+  printerWait.SetTimeout(timeout);
   try {
     PipePrinterPort port(command, printerWait);
+    port.KeepPrivate(std::move(privateAnswers));
     port.Send(printout);
     port.Close();
   } catch (const ProgramExit& exit) {
@@ -192,23 +196,73 @@ TEST(PipePrinterPortTest, AnEmptyCommandIsRefusedAtOnce) {
   }
 }
 
-// A command that neither reads nor ends is given up on after the timeout,
-// not waited for.
-TEST(PipePrinterPortTest, ACommandThatTakesNoByteForTheTimeoutIsADeviceTimeout) {
-  PrinterWait printerWait;
-  printerWait.SetTimeout(std::chrono::seconds(1));
-  std::string message;
-  try {
-    PipePrinterPort port("sleep 30", printerWait);
-    port.Send(LargePrintout());
-    ADD_FAILURE() << "the printout went through";
-  } catch (const ProgramExit& exit) {
-    EXPECT_EQ(exit.status, kExitFailure);
-    message = exit.message;
+// A command that echoes the printout in its complaint must not show the
+// applicant's answers to whoever reads the message: the lines that hold
+// one are withheld and counted; the last line without one is quoted.
+TEST(PipePrinterPortTest, ComplaintLinesThatHoldAnAnswerAreWithheld) {
+  const std::vector<std::string> answers = {"ANN SMITH", "123456789", "SECRET7"};
+  const struct {
+    const char* said;  // the command's standard error, as printf's format
+    const char* quoted;
+  } cases[] = {
+      {"lp: no such queue\\n", "lp: no such queue"},
+      {"lp: no such queue\\nbad line: Name: ann smith\\n\\n",
+       "lp: no such queue; 1 line after this withheld, as it holds the applicant's answers"},
+      // As the printout spells a social security number.
+      {"lp: bad input\\nSS# 123-45-6789\\nPassword: SECRET7\\n",
+       "lp: bad input; 2 lines after this withheld, as they hold the applicant's answers"},
+      {"Name: ANN SMITH\\n", "1 line of its complaint withheld, as it holds the applicant's answers"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    const std::string command = "printf '" + std::string(c.said) + "' >&2; exit 3";
+    EXPECT_EQ(PrintThrough(command, "Name: ANN SMITH\r\n", PrinterWait::kDefaultTimeout, answers),
+              "Device fault (printer |" + command + ": the command failed with exit status 3: " +
+                  c.quoted + ")");
   }
-  EXPECT_EQ(message,
-            "Device timeout (printer |sleep 30: no byte taken for 1 second "
-            "(NETMERIDIAN_PRINTER_TIMEOUT))");
+}
+
+// A command that does not take the printout, or does not end, is given up
+// on after the timeout and ended, not waited for: with a printout larger
+// than the pipe the write times out, with a small one the wait for the end.
+// A command that ignores SIGTERM is killed a second later.
+TEST(PipePrinterPortTest, ACommandThatTakesNoByteOrDoesNotEndIsEndedAfterTheTimeout) {
+  struct Case {
+    const char* name;
+    std::string command;  // its shell writes its process id first
+    std::string printout;
+    const char* message;
+  };
+  const std::string noByte =
+      "no byte taken for 1 second (NETMERIDIAN_PRINTER_TIMEOUT); the command was ended";
+  const std::string notEnded =
+      "the command had not ended 1 second after the printout's end "
+      "(NETMERIDIAN_PRINTER_TIMEOUT); the command was ended";
+  const Case cases[] = {
+      {"a large printout", "sleep 30", LargePrintout(), noByte.c_str()},
+      {"a printout that fits the pipe", "sleep 30", "a short printout\r\n", noByte.c_str()},
+      {"read, but no end", "cat >/dev/null; sleep 30", "a short printout\r\n",
+       notEnded.c_str()},
+      {"SIGTERM ignored", "trap '' TERM; cat >/dev/null; sleep 30", "a short printout\r\n",
+       notEnded.c_str()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const fs::path pidFile = folder.Path() / "pid";
+    const auto start = std::chrono::steady_clock::now();
+    const std::string message = PrintThrough("echo $$ > '" + pidFile.string() + "'; " + c.command,
+                                             c.printout, std::chrono::seconds(1));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(message, "Device timeout (printer |echo $$ > '" + pidFile.string() + "'; " +
+                           c.command + ": " + c.message + ")");
+    // The timeout, a second for SIGTERM and some slack; never the 30 s.
+    EXPECT_LT(elapsed, std::chrono::seconds(4));
+    // Ended and collected: its process id is free.
+    const pid_t shell = std::stoi(test_support::ReadFileBytes(pidFile));
+    EXPECT_EQ(::kill(shell, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
+  }
 }
 
 TEST(PrintCommandFailureTest, AWriteErrorOtherThanABrokenPipeKeepsItsOwnName) {

@@ -10,7 +10,10 @@
 #ifdef NETMERIDIAN_PDF
 #include "printer/pdf_text.h"
 #endif
+#include <climits>
+
 #include "shell/program_exit.h"
+#include "support/program_end.h"
 #include "support/temp_folder.h"
 
 namespace netmeridian {
@@ -95,6 +98,50 @@ TEST(PrinterDestinationTest, APdfIsRefusedByABuildWithoutPdfOutput) {
   }
 }
 #endif
+
+// A name that no file system here takes is refused at start, naming the
+// setting, instead of failing with the first byte printed. A PDF's name
+// must leave room for its temporary file's eight more characters.
+TEST(PrinterDestinationTest, NamesLongerThanTheSystemAllowsAreRefusedAtStart) {
+  PrinterWait printerWait;
+  PrinterTerminal printerTerminal;
+  TempFolder folder;
+  const std::string in = folder.Path().string() + "/";
+  const std::string deep = [&] {
+    std::string path = in;
+    while (path.size() < PATH_MAX) path += std::string(200, 'd') + "/";
+    return path + "printer.txt";
+  }();
+  struct Case {
+    std::string destination;
+    const char* problem;  // empty: accepted
+  };
+  const Case cases[] = {
+      {in + std::string(300, 'p'), "(300 characters) is longer than the 255 characters a name"},
+      {in + std::string(256, 'p'), "(256 characters) is longer than the 255 characters a name"},
+      {in + std::string(255, 'p'), ""},
+      {in + std::string(256, 'f') + "/printer.txt", "(256 characters) is longer than the 255"},
+      {deep, "the path ("},
+      {in + std::string(250, 'a') + ".pdf",
+       "(254 characters) and the 8 characters its temporary file adds are longer than the 255"},
+      {in + std::string(300, 'a') + ".pdf", "(304 characters) and the 8 characters"},
+      {"zmodem:" + std::string(256, 'z'),
+       "the name the caller receives (256 characters) is longer than the 255"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.destination.substr(0, 80));
+    const std::optional<ProgramExit> end =
+        test_support::EndOf([&] { OpenPrinterPort(c.destination, printerWait, printerTerminal); });
+    if (*c.problem == '\0') {
+      EXPECT_FALSE(end.has_value()) << end->message;
+      continue;
+    }
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->status, kExitUsage);
+    EXPECT_TRUE(end->message.starts_with("NETMERIDIAN_PRINTER: ")) << end->message;
+    EXPECT_NE(end->message.find(c.problem), std::string::npos) << end->message;
+  }
+}
 
 TEST(PrinterDestinationTest, TheTimeoutIsAWholeNumberOfSeconds) {
   using std::chrono::seconds;

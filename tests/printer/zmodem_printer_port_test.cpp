@@ -12,6 +12,7 @@
 #include <string>
 
 #include "shell/program_exit.h"
+#include "support/environment_setting.h"
 #include "support/temp_folder.h"
 
 namespace netmeridian {
@@ -67,18 +68,7 @@ std::optional<ProgramExit> EndOf(const std::function<void()>& action) {
 struct Setting {
   TempFolder sender;  // the fake sz and what it noted
   TempFolder temporary;
-  std::optional<std::string> previousTmpdir;
-  Setting() {
-    if (const char* tmpdir = std::getenv("TMPDIR")) previousTmpdir = tmpdir;
-    ::setenv("TMPDIR", temporary.Path().c_str(), 1);
-  }
-  ~Setting() {
-    if (previousTmpdir) {
-      ::setenv("TMPDIR", previousTmpdir->c_str(), 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
-  }
+  test_support::EnvironmentSetting tmpdir{"TMPDIR", temporary.Path().c_str()};
   // The private folder and the printout in it, when there is one.
   std::optional<fs::path> KeptPrintout() const {
     for (const fs::directory_entry& folder : fs::directory_iterator(temporary.Path())) {

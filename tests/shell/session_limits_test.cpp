@@ -98,6 +98,17 @@ TEST(SessionLimitsTest, NoLimitMeansAnEndlessWaitAndAWaitRoundsUp) {
   clock.Advance(seconds(100000));
   EXPECT_EQ(none.TakeDue(), Due::kNothing);
 
+  // A time left past the end of the clock is no end either, even once the
+  // clock has run a long way.
+  ManualClock late;
+  late.Advance(std::chrono::duration_cast<milliseconds>(std::chrono::hours(24 * 365 * 200)));
+  SessionLimits endless({.timeLeft = std::chrono::duration_cast<milliseconds>(
+                             std::chrono::hours(24 * 365 * 100)),
+                         .idleLimit = {}},
+                        late.Function());
+  EXPECT_EQ(endless.MillisecondsUntilDue(), -1);
+  EXPECT_EQ(endless.TakeDue(), Due::kNothing);
+
   ManualClock fine;
   SessionLimits limits({.timeLeft = milliseconds(1000), .idleLimit = {}}, fine.Function());
   fine.now += std::chrono::microseconds(1);

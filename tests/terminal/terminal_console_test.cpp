@@ -395,6 +395,7 @@ TEST(TerminalConsoleTest, PtyWithoutSizeIsRefusedWithoutAFittingAnswer) {
     std::function<void(FakeTerminalDevice&)> script;
     int status;
     const char* messagePart;
+    const char* shownAfterTheQuestion = "";
   };
   const Case cases[] = {
       {"no answer", [](FakeTerminalDevice& d) { d.NothingFor(kSizeAnswerTimeoutMilliseconds); },
@@ -407,6 +408,14 @@ TEST(TerminalConsoleTest, PtyWithoutSizeIsRefusedWithoutAFittingAnswer) {
       {"SIGTERM meanwhile", [](FakeTerminalDevice& d) { d.Raise({.terminate = true}); },
        kExitTerminated, ""},
       {"end of input", [](FakeTerminalDevice& d) { d.EndInput(); }, kExitHangUp, ""},
+      // Ctrl+C ends with a Break's status, not as an unsuitable terminal.
+      {"Ctrl+C and no answer", [](FakeTerminalDevice& d) { d.Type("x\x03").NothingInTime(); },
+       kExitBreak, "", "*Break*\r\n"},
+      {"SIGINT and no answer",
+       [](FakeTerminalDevice& d) { d.Raise({.interrupt = true}).NothingInTime(); }, kExitBreak,
+       "", "*Break*\r\n"},
+      {"Ctrl+C and too small an answer", [](FakeTerminalDevice& d) { d.Type("\x03\x1b[24;80R"); },
+       kExitBreak, "", "*Break*\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -419,7 +428,7 @@ TEST(TerminalConsoleTest, PtyWithoutSizeIsRefusedWithoutAFittingAnswer) {
     EXPECT_NE(end->message.find(c.messagePart), std::string::npos) << end->message;
     // Given back as found: only the question was written.
     EXPECT_EQ(device.calls, (std::vector<std::string>{"open", "close"}));
-    EXPECT_EQ(device.written, kSizeQuestion);
+    EXPECT_EQ(device.written, std::string(kSizeQuestion) + c.shownAfterTheQuestion);
   }
 }
 

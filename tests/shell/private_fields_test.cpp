@@ -1,0 +1,61 @@
+#include "shell/private_fields.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace netmeridian {
+namespace {
+
+TEST(PrivateFieldsTest, AnswersAreWithheldAsThePrintoutSpellsThem) {
+  const std::vector<std::string> answers = {
+      "ANN SMITH", "123456789", "4111111111111111", "SECRET7", "2145550101", "30", "V"};
+  struct Case {
+    const char* message;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"Device fault (printer |filter: exit status 3: bad name ANN SMITH)",
+       "Device fault (printer |filter: exit status 3: bad name [withheld])"},
+      // As the printout spells them, and in any case.
+      {"x: ann smith, 123-45-6789", "x: [withheld], [withheld]"},
+      {"card 4111 1111 1111 1111 phone (214) 555-0101.", "card [withheld] phone ([withheld]."},
+      {"pw SECRET7SECRET7", "pw [withheld][withheld]"},
+      // Answers too short to tell from other words stay.
+      {"Device fault (printer |lp: exit status 30: V)",
+       "Device fault (printer |lp: exit status 30: V)"},
+      // Part of an answer is not the answer.
+      {"12345678", "12345678"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WithholdTexts(c.message, answers), c.logged);
+    // What is withheld is what is held, by the same rule.
+    EXPECT_EQ(HoldsAnyOf(c.message, answers), std::string(c.message) != c.logged) << c.message;
+  }
+
+}
+
+// Every field the applicant types is private; the account type, the
+// program's own word, is not; an empty answer is no answer.
+TEST(PrivateFieldsTest, EveryTypedFieldIsPrivateButTheAccountType) {
+  ApplicantRecord record;
+  record.accountType = "REG";
+  int count = 0;
+  for (const auto field : kPrivateFields) record.*field = "answer " + std::to_string(++count);
+  const std::vector<std::string> answers = PrivateAnswers(record);
+  EXPECT_EQ(answers.size(), 14u);
+  EXPECT_EQ(std::count(answers.begin(), answers.end(), "REG"), 0);
+  for (const std::string* typed :
+       {&record.applicantName, &record.streetAddress, &record.cityStateZip, &record.homePhone,
+        &record.workPhone, &record.occupation, &record.socialSecurityNumber,
+        &record.networkPassword, &record.paymentMethod, &record.cardNumber, &record.cardExpiry,
+        &record.hoursPlan, &record.modemBaudRate, &record.modemBrand}) {
+    EXPECT_EQ(std::count(answers.begin(), answers.end(), *typed), 1) << *typed;
+  }
+  record.cardNumber.clear();
+  EXPECT_EQ(PrivateAnswers(record).size(), 13u);
+}
+
+}  // namespace
+}  // namespace netmeridian
