@@ -25,11 +25,11 @@
 #include "shell/session.h"
 #include "shell/session_limits.h"
 #include "shell/text_helpers.h"
-#include "vt/keyboard_settings.h"
 #include "terminal/posix_terminal_device.h"
 #include "terminal/signals.h"
 #include "terminal/terminal_console.h"
 #include "terminal/terminal_printer_capabilities.h"
+#include "terminal/terminal_profile_loader.h"
 
 namespace netmeridian {
 namespace {
@@ -76,16 +76,10 @@ struct Caller {
   TerminalDevice& device;
   int input;   // where the keys arrive, for waits outside the console
   int output;  // where the screen goes, for a program the terminal is lent to
-  KeyboardSettings keyboard;
+  const TerminalProfile& profile;  // learnt once at start
   std::string printerDestination;
   SessionLimits* limits = nullptr;  // a door's time and idle limits
 };
-
-// The environment as the keyboard settings read it.
-std::optional<std::string> EnvironmentVariable(std::string_view name) {
-  const char* value = std::getenv(std::string(name).c_str());
-  return value ? std::optional<std::string>(value) : std::nullopt;
-}
 
 // Runs the program on the terminal and gives the way it ended. The printer
 // comes first, so that a printer that cannot be opened is reported before
@@ -105,7 +99,7 @@ ProgramExit RunOnTerminal(const Caller& caller, RunLog& runLog, std::string& ter
   PrintoutWatch printoutWatch(*printerPort, runLog);
   Printer printer(printoutWatch);
   TerminalDevice& device = caller.device;
-  TerminalConsole console(device, caller.keyboard);
+  TerminalConsole console(device, caller.profile);
   if (caller.limits != nullptr) console.LimitSession(*caller.limits);
   PrinterTerminalAttachment attachment(printerTerminal, console, caller.input, caller.output);
   printer.beforeOutput = [&console] { console.Present(); };
@@ -154,7 +148,7 @@ ProgramExit RunOnTerminal(const Caller& caller, RunLog& runLog, std::string& ter
   } catch (ProgramExit& exit) {
     if (end.message.empty()) end = std::move(exit);
   }
-  terminalNotice = console.UnknownTerminalNotice().value_or("");
+  terminalNotice = UnknownTerminalNotice(caller.profile).value_or("");
   // A caller's time that ran out while the printout went on is told once
   // it has finished.
   if (caller.limits != nullptr && end.status == kExitNormal && end.message.empty() &&
@@ -175,11 +169,13 @@ ProgramExit RunLocally(RunLog& runLog, std::string& terminalNotice) {
   if (const std::optional<std::chrono::seconds> idle = IdleLimitFromEnvironment(false)) {
     limits.emplace(SessionLimits::Rules{.timeLeft = {}, .idleLimit = idle});
   }
+  const TerminalProfile profile =
+      LoadTerminalProfile(TerminalEnvironmentFromProcess(), TerminalPlace::kLocal);
   PosixTerminalDevice device;
   const Caller caller{device,
                       device.InputDescriptor(),
                       device.OutputDescriptor(),
-                      KeyboardSettingsFor(EnvironmentVariable),
+                      profile,
                       PrinterDestinationFromEnvironment(),
                       limits ? &*limits : nullptr};
   return RunOnTerminal(caller, runLog, terminalNotice);
@@ -195,17 +191,19 @@ ProgramExit RunAsDoor(const std::string& dropFilePath, std::optional<int> node, 
   // The caller's time counts from the door's start.
   SessionLimits limits(
       SessionLimits::Rules{.timeLeft = door.timeLeft, .idleLimit = IdleLimitFromEnvironment(true)});
-  CallerTerminal terminal(door, DoorProfileFromEnvironment());
+  CallerTerminal terminal(door);
   if (!door.ansi) {
     terminal.TellAnsiIsNeeded();
     return ProgramExit{kExitNormal, {}};
   }
   // A door is a remote session: DEL is the ANSI-BBS clients' Delete, and a
   // lone Escape waits for the rest of a key the network may have split.
+  const TerminalProfile profile =
+      LoadTerminalProfile(TerminalEnvironmentFromProcess(), TerminalPlace::kDoor);
   const Caller caller{terminal.Device(),
                       terminal.InputDescriptor(),
                       terminal.OutputDescriptor(),
-                      KeyboardSettingsFor(EnvironmentVariable, true),
+                      profile,
                       WithNodeNumber(PrinterDestinationFromEnvironment(), door.node),
                       &limits};
   return RunOnTerminal(caller, runLog, terminalNotice);

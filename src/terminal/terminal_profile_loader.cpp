@@ -1,0 +1,96 @@
+#include "terminal/terminal_profile_loader.h"
+
+#include <langinfo.h>
+
+#include <clocale>
+#include <cstdlib>
+
+#include "terminal/character_set_loader.h"
+#include "terminal/terminfo_reader.h"
+
+namespace netmeridian {
+
+namespace {
+
+std::optional<std::string> Variable(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+bool IsSet(const std::optional<std::string>& value) { return value && !value->empty(); }
+
+std::string LocaleCodeset() {
+  // The user's locale decides only how glyphs are sent and typed characters
+  // read. The program itself keeps the "C" rules: its texts are code page
+  // 437 bytes, not locale text.
+  const char* current = std::setlocale(LC_ALL, nullptr);
+  const std::string before = current != nullptr ? current : "C";
+  std::string codeset = "ANSI_X3.4-1968";
+  if (std::setlocale(LC_ALL, "") != nullptr) {
+    const char* name = ::nl_langinfo(CODESET);
+    if (name != nullptr && *name != '\0') codeset = name;
+  }
+  std::setlocale(LC_ALL, before.c_str());
+  return codeset;
+}
+
+// The type a door draws for: a BBS often starts its doors with a TERM of
+// its own machine or none at all, while the drop file has already said
+// that the caller has ANSI.
+std::optional<std::string> DoorTerminalType(const std::optional<std::string>& term) {
+  if (IsSet(term) && *term != "dumb") return term;
+  return std::string("ansi");
+}
+
+}  // namespace
+
+TerminalEnvironment TerminalEnvironmentFromProcess() {
+  TerminalEnvironment environment;
+  environment.term = Variable("TERM");
+  environment.noColour = Variable("NO_COLOR");
+  environment.characterSet = Variable("NETMERIDIAN_CHARSET");
+  environment.localeCodeset = LocaleCodeset();
+  environment.escapeDelay = Variable("ESCDELAY");
+  environment.sshConnection = Variable("SSH_CONNECTION");
+  environment.remoteHost = Variable("REMOTEHOST");
+  return environment;
+}
+
+TerminalProfile LoadTerminalProfile(const TerminalEnvironment& environment, TerminalPlace place) {
+  const bool door = place == TerminalPlace::kDoor;
+  TerminalProfile profile;
+  profile.termVariable = environment.term;
+  profile.termName = door ? DoorTerminalType(environment.term) : environment.term;
+
+  std::optional<TerminalCapabilities> entry;
+  if (IsSet(profile.termName)) entry = ReadTerminfo(*profile.termName);
+  profile.capabilities = entry ? std::move(*entry) : BuiltInAnsiCapabilities();
+  if (IsSet(environment.noColour)) profile.capabilities.colours = ColourDepth::kNone;
+
+  // An iconv name, checked as it is loaded. A door speaks code page 437
+  // unless the operator says otherwise; a local terminal the locale's set.
+  std::optional<std::string> setting =
+      IsSet(environment.characterSet) ? environment.characterSet : std::nullopt;
+  if (door && !setting) setting = "CP437";
+  std::optional<CharacterSet> characters;
+  if (setting) {
+    characters = LoadCharacterSet(*setting);
+    if (!characters) profile.unknownCharacterSet = setting;
+  } else {
+    characters = LoadCharacterSet(environment.localeCodeset);
+  }
+  // A locale whose codeset iconv cannot convert to gets plain ASCII.
+  profile.characters = characters ? std::move(*characters) : AsciiCharacterSet();
+
+  const auto variable = [&environment](std::string_view name) -> std::optional<std::string> {
+    if (name == "ESCDELAY") return environment.escapeDelay;
+    if (name == "SSH_CONNECTION") return environment.sshConnection;
+    if (name == "REMOTEHOST") return environment.remoteHost;
+    return std::nullopt;
+  };
+  profile.keyboard = KeyboardSettingsFor(variable, profile.termName, door);
+  return profile;
+}
+
+}  // namespace netmeridian
