@@ -164,13 +164,13 @@ ProgramExit RunOnTerminal(const Caller& caller, RunLog& runLog, std::string& ter
   return end;
 }
 
-ProgramExit RunLocally(RunLog& runLog, std::string& terminalNotice) {
+ProgramExit RunLocally(const TerminalEnvironment& environment, RunLog& runLog,
+                       std::string& terminalNotice) {
   std::optional<SessionLimits> limits;
   if (const std::optional<std::chrono::seconds> idle = IdleLimitFromEnvironment(false)) {
     limits.emplace(SessionLimits::Rules{.timeLeft = {}, .idleLimit = idle});
   }
-  const TerminalProfile profile =
-      LoadTerminalProfile(TerminalEnvironmentFromProcess(), TerminalPlace::kLocal);
+  const TerminalProfile profile = LoadTerminalProfile(environment, TerminalPlace::kLocal);
   PosixTerminalDevice device;
   const Caller caller{device,
                       device.InputDescriptor(),
@@ -183,7 +183,8 @@ ProgramExit RunLocally(RunLog& runLog, std::string& terminalNotice) {
 
 // As a BBS door: everything the drop file and the settings say is checked
 // before the first byte goes to the caller.
-ProgramExit RunAsDoor(const std::string& dropFilePath, std::optional<int> node, RunLog& runLog,
+ProgramExit RunAsDoor(const std::string& dropFilePath, std::optional<int> node,
+                      const TerminalEnvironment& environment, RunLog& runLog,
                       std::string& terminalNotice) {
   DoorSettings door = ReadDropFile(dropFilePath);
   if (node) door.node = *node;
@@ -198,8 +199,7 @@ ProgramExit RunAsDoor(const std::string& dropFilePath, std::optional<int> node, 
   }
   // A door is a remote session: DEL is the ANSI-BBS clients' Delete, and a
   // lone Escape waits for the rest of a key the network may have split.
-  const TerminalProfile profile =
-      LoadTerminalProfile(TerminalEnvironmentFromProcess(), TerminalPlace::kDoor);
+  const TerminalProfile profile = LoadTerminalProfile(environment, TerminalPlace::kDoor);
   const Caller caller{terminal.Device(),
                       terminal.InputDescriptor(),
                       terminal.OutputDescriptor(),
@@ -229,13 +229,17 @@ int Run(int argumentCount, const char* const* arguments) {
       break;
   }
 
+  // What the environment says about the terminal, read once; the log
+  // names TERM however early the run ends.
+  const TerminalEnvironment environment = TerminalEnvironmentFromProcess();
   RunLog runLog;
+  runLog.NoteTerm(environment.term);
   ProgramExit end;
   std::string terminalNotice;
   try {
     end = request.action == CommandLineRequest::Action::kRunDoor
-              ? RunAsDoor(request.dropFile, request.node, runLog, terminalNotice)
-              : RunLocally(runLog, terminalNotice);
+              ? RunAsDoor(request.dropFile, request.node, environment, runLog, terminalNotice)
+              : RunLocally(environment, runLog, terminalNotice);
   } catch (ProgramExit& exit) {
     end = std::move(exit);  // before the terminal was taken
   } catch (const std::exception& error) {

@@ -39,6 +39,8 @@ class RunLog {
   void NotePrinterDestination(std::string_view destination);
   void NotePrintoutStarted() { printoutStarted_ = true; }
   void NoteNode(int node) { node_ = node; }
+  // TERM as the terminal's profile read it; empty when not set.
+  void NoteTerm(std::optional<std::string> term) { term_ = std::move(term); }
   // The applicant's answers, kept out of every line.
   void Withhold(const ApplicantRecord& record);
 
@@ -50,6 +52,7 @@ class RunLog {
   std::string destination_;
   bool printoutStarted_ = false;
   std::optional<int> node_;
+  std::optional<std::string> term_;
   std::vector<std::string> withheld_;
 };
 
