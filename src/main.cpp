@@ -28,24 +28,10 @@
 #include "terminal/posix_terminal_device.h"
 #include "terminal/signals.h"
 #include "terminal/terminal_console.h"
-#include "terminal/terminal_printer_capabilities.h"
 #include "terminal/terminal_profile_loader.h"
 
 namespace netmeridian {
 namespace {
-
-// What terminfo says about the printer of the terminal named by TERM.
-TerminalPrinterEntry TerminalPrinterEntryFromTerminfo() {
-  const char* term = std::getenv("TERM");
-  TerminalPrinterEntry entry;
-  entry.termName = term != nullptr ? term : "";
-  const TerminalPrinterCapabilities capabilities = ReadTerminalPrinterCapabilities(entry.termName);
-  entry.found = capabilities.entryFound;
-  entry.printerOn = capabilities.printerOn;
-  entry.printerOff = capabilities.printerOff;
-  entry.xtermLike = capabilities.xtermLike;
-  return entry;
-}
 
 // The terminal's services for the printers that reach the caller through
 // it, once the console exists; taken away again before the console goes.
@@ -90,7 +76,7 @@ struct Caller {
 ProgramExit RunOnTerminal(const Caller& caller, RunLog& runLog, std::string& terminalNotice) {
   PrinterWait printerWait;
   PrinterTerminal printerTerminal;
-  printerTerminal.readEntry = TerminalPrinterEntryFromTerminfo;
+  printerTerminal.entry = TerminalPrinterEntryOf(caller.profile);
   const std::string& printerDestination = caller.printerDestination;
   runLog.NotePrinterDestination(printerDestination);
   printerWait.SetTimeout(PrinterTimeoutFromEnvironment());

@@ -113,6 +113,36 @@ TEST(TerminalProfileLoaderTest, ACharacterSetIconvDoesNotKnowIsKeptForTheConsole
   EXPECT_EQ(profile.characters.name, AsciiCharacterSet().name);
 }
 
+// The entries of Debian's ncurses-base, which every system has.
+TEST(TerminalProfileLoaderTest, PrinterAndXtermLikenessComeFromTheEntry) {
+  const struct {
+    const char* term;
+    bool found;
+    const char* printerOn;
+    const char* printerOff;
+    bool xtermLike;
+  } cases[] = {
+      {"xterm-256color", true, "\x1b[5i", "\x1b[4i", true},
+      {"vt100", true, "\x1b[5i", "\x1b[4i", false},
+      // The Linux console has no printer; its kmous is the X10 mouse
+      // report, which is not what makes a terminal xterm-like.
+      {"linux", true, "", "", false},
+      {"screen", true, "", "", false},
+      {"no-such-terminal", false, "", "", false},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.term);
+    TerminalEnvironment environment;
+    environment.term = test.term;
+    const TerminalCapabilities capabilities =
+        LoadTerminalProfile(environment, TerminalPlace::kLocal).capabilities;
+    EXPECT_EQ(capabilities.known, test.found);
+    EXPECT_EQ(capabilities.printerOn, test.printerOn);
+    EXPECT_EQ(capabilities.printerOff, test.printerOff);
+    EXPECT_EQ(capabilities.xtermLike, test.xtermLike);
+  }
+}
+
 TEST(TerminalProfileLoaderTest, TheKeyboardOfTheSession) {
   TerminalEnvironment environment;
   environment.term = "xterm-256color";
