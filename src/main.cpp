@@ -65,6 +65,7 @@ struct Caller {
   const TerminalProfile& profile;  // learnt once at start
   std::string printerDestination;
   SessionLimits* limits = nullptr;  // a door's time and idle limits
+  bool door = false;
 };
 
 // Runs the program on the terminal and gives the way it ended. The printer
@@ -134,7 +135,13 @@ ProgramExit RunOnTerminal(const Caller& caller, RunLog& runLog, std::string& ter
   } catch (ProgramExit& exit) {
     if (end.message.empty()) end = std::move(exit);
   }
-  terminalNotice = UnknownTerminalNotice(caller.profile).value_or("");
+  // A door's caller must not read about the host's terminfo: the notice
+  // goes to the operator's log there.
+  if (caller.door) {
+    runLog.NoteTerminalNotice(caller.profile.unknownTerminalNotice);
+  } else {
+    terminalNotice = caller.profile.unknownTerminalNotice.value_or("");
+  }
   // A caller's time that ran out while the printout went on is told once
   // it has finished.
   if (caller.limits != nullptr && end.status == kExitNormal && end.message.empty() &&
@@ -191,7 +198,8 @@ ProgramExit RunAsDoor(const std::string& dropFilePath, std::optional<int> node,
                       terminal.OutputDescriptor(),
                       profile,
                       WithNodeNumber(PrinterDestinationFromEnvironment(), door.node),
-                      &limits};
+                      &limits,
+                      true};
   return RunOnTerminal(caller, runLog, terminalNotice);
 }
 

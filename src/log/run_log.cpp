@@ -81,6 +81,7 @@ void RunLog::WriteEnd(const ProgramExit& end) const {
   }
   run.node = node_;
   run.term = term_;
+  run.terminalNotice = terminalNotice_;
   run.seconds = static_cast<long>(
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started_)
           .count());

@@ -41,6 +41,11 @@ class RunLog {
   void NoteNode(int node) { node_ = node; }
   // TERM as the terminal's profile read it; empty when not set.
   void NoteTerm(std::optional<std::string> term) { term_ = std::move(term); }
+  // What the terminal's profile had to tell the operator (a terminal type
+  // terminfo does not know), for a line of its own.
+  void NoteTerminalNotice(std::optional<std::string> notice) {
+    terminalNotice_ = std::move(notice);
+  }
   // The applicant's answers, kept out of every line.
   void Withhold(const ApplicantRecord& record);
 
@@ -53,6 +58,7 @@ class RunLog {
   bool printoutStarted_ = false;
   std::optional<int> node_;
   std::optional<std::string> term_;
+  std::optional<std::string> terminalNotice_;
   std::vector<std::string> withheld_;
 };
 

@@ -35,12 +35,13 @@ std::string LocaleCodeset() {
   return codeset;
 }
 
-// The type a door draws for: a BBS often starts its doors with a TERM of
-// its own machine or none at all, while the drop file has already said
-// that the caller has ANSI.
-std::optional<std::string> DoorTerminalType(const std::optional<std::string>& term) {
-  if (IsSet(term) && *term != "dumb") return term;
-  return std::string("ansi");
+// The capabilities of a terminal type, from the terminfo database or,
+// for the BBS clients' types that it may lack, the program's own; empty for
+// a type neither knows.
+std::optional<TerminalCapabilities> CapabilitiesOf(const std::string& type) {
+  if (std::optional<TerminalCapabilities> entry = ReadTerminfo(type)) return entry;
+  if (IsBuiltInAnsiBbsType(type)) return AnsiBbsCapabilities();
+  return std::nullopt;
 }
 
 }  // namespace
@@ -48,6 +49,7 @@ std::optional<std::string> DoorTerminalType(const std::optional<std::string>& te
 TerminalEnvironment TerminalEnvironmentFromProcess() {
   TerminalEnvironment environment;
   environment.term = Variable("TERM");
+  environment.callerTerm = Variable("NETMERIDIAN_TERM");
   environment.noColour = Variable("NO_COLOR");
   environment.characterSet = Variable("NETMERIDIAN_CHARSET");
   environment.localeCodeset = LocaleCodeset();
@@ -61,22 +63,46 @@ TerminalProfile LoadTerminalProfile(const TerminalEnvironment& environment, Term
   const bool door = place == TerminalPlace::kDoor;
   TerminalProfile profile;
   profile.termVariable = environment.term;
-  profile.termName = door ? DoorTerminalType(environment.term) : environment.term;
+  // Which setting named the type, for the notice.
+  const char* setting = "TERM";
+  if (IsSet(environment.callerTerm)) {
+    profile.termName = environment.callerTerm;
+    setting = "NETMERIDIAN_TERM";
+  } else if (!door) {
+    profile.termName = environment.term;
+  }
 
   std::optional<TerminalCapabilities> entry;
-  if (IsSet(profile.termName)) entry = ReadTerminfo(*profile.termName);
-  profile.capabilities = entry ? std::move(*entry) : BuiltInAnsiCapabilities();
+  if (IsSet(profile.termName)) entry = CapabilitiesOf(*profile.termName);
+  if (entry) {
+    profile.capabilities = std::move(*entry);
+  } else if (door) {
+    if (IsSet(profile.termName)) {
+      profile.unknownTerminalNotice = std::string(setting) + "=" + *profile.termName +
+                                      " is not in the terminfo database; the caller's terminal "
+                                      "was taken for an ANSI-BBS terminal";
+    }
+    profile.termName = "ansi-bbs";
+    profile.capabilities = AnsiBbsCapabilities();
+  } else {
+    if (IsSet(profile.termName)) {
+      profile.unknownTerminalNotice = std::string(setting) + "=" + *profile.termName +
+                                      " is not in the terminfo database; it was taken for a "
+                                      "plain ANSI terminal";
+    }
+    profile.capabilities = BuiltInAnsiCapabilities();
+  }
   if (IsSet(environment.noColour)) profile.capabilities.colours = ColourDepth::kNone;
 
   // An iconv name, checked as it is loaded. A door speaks code page 437
   // unless the operator says otherwise; a local terminal the locale's set.
-  std::optional<std::string> setting =
+  std::optional<std::string> characterSet =
       IsSet(environment.characterSet) ? environment.characterSet : std::nullopt;
-  if (door && !setting) setting = "CP437";
+  if (door && !characterSet) characterSet = "CP437";
   std::optional<CharacterSet> characters;
-  if (setting) {
-    characters = LoadCharacterSet(*setting);
-    if (!characters) profile.unknownCharacterSet = setting;
+  if (characterSet) {
+    characters = LoadCharacterSet(*characterSet);
+    if (!characters) profile.unknownCharacterSet = characterSet;
   } else {
     characters = LoadCharacterSet(environment.localeCodeset);
   }

@@ -2,12 +2,8 @@
 
 namespace netmeridian {
 
-std::optional<std::string> UnknownTerminalNotice(const TerminalProfile& profile) {
-  if (profile.capabilities.known || !profile.termName || profile.termName->empty()) {
-    return std::nullopt;
-  }
-  return "TERM=" + *profile.termName +
-         " is not in the terminfo database; it was taken for a plain ANSI terminal";
+bool IsBuiltInAnsiBbsType(std::string_view name) {
+  return name == "ansi-bbs" || name == "syncterm" || name == "pc3";
 }
 
 }  // namespace netmeridian

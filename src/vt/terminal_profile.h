@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "vt/character_set.h"
 #include "vt/keyboard_settings.h"
@@ -27,14 +28,20 @@ struct TerminalProfile {
   std::optional<std::string> termVariable{};
   // How the keyboard's bytes are read.
   KeyboardSettings keyboard{};
+  // For the operator, when the terminal's type is one that neither the
+  // terminfo database nor the program knows: what the screen was drawn for
+  // instead. Locally it goes to standard error at the end; in a door to
+  // the system log, never to the caller's screen.
+  std::optional<std::string> unknownTerminalNotice{};
   // A character set that was asked for (NETMERIDIAN_CHARSET) and that iconv
   // does not know; `characters` is plain ASCII then, and the console
   // refuses the terminal once it has checked the terminal itself.
   std::optional<std::string> unknownCharacterSet{};
 };
 
-// The line for the operator when `termName` named a terminal that neither
-// the terminfo database nor the program knows; empty otherwise.
-std::optional<std::string> UnknownTerminalNotice(const TerminalProfile& profile);
+// The terminal types of the BBS clients that the program knows where the
+// terminfo database has no entry for them (ansi-bbs, syncterm, pc3):
+// AnsiBbsCapabilities.
+bool IsBuiltInAnsiBbsType(std::string_view name);
 
 }  // namespace netmeridian
