@@ -1,20 +1,14 @@
 #include "door/door_options.h"
 
 #include <charconv>
-#include <cstdlib>
 
+#include "shell/environment.h"
 #include "shell/program_exit.h"
 #include "shell/text_helpers.h"
 
 namespace netmeridian {
 
 namespace {
-
-std::optional<std::string_view> Variable(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr) return std::nullopt;
-  return std::string_view(value);
-}
 
 std::string Shown(std::string_view value) { return WithoutControlCharacters(value, '?'); }
 
@@ -62,7 +56,8 @@ std::string WithNodeNumber(std::string_view destination, int node) {
 }
 
 std::optional<std::chrono::seconds> IdleLimitFromEnvironment(bool doorMode) {
-  return IdleLimitFrom(Variable("NETMERIDIAN_IDLE"), doorMode);
+  const std::optional<std::string> value = EnvironmentValue("NETMERIDIAN_IDLE");
+  return IdleLimitFrom(value ? std::optional<std::string_view>(*value) : std::nullopt, doorMode);
 }
 
 }  // namespace netmeridian

@@ -3,20 +3,14 @@
 #include <langinfo.h>
 
 #include <clocale>
-#include <cstdlib>
 
+#include "shell/environment.h"
 #include "terminal/character_set_loader.h"
 #include "terminal/terminfo_reader.h"
 
 namespace netmeridian {
 
 namespace {
-
-std::optional<std::string> Variable(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr) return std::nullopt;
-  return std::string(value);
-}
 
 bool IsSet(const std::optional<std::string>& value) { return value && !value->empty(); }
 
@@ -48,14 +42,14 @@ std::optional<TerminalCapabilities> CapabilitiesOf(const std::string& type) {
 
 TerminalEnvironment TerminalEnvironmentFromProcess() {
   TerminalEnvironment environment;
-  environment.term = Variable("TERM");
-  environment.callerTerm = Variable("NETMERIDIAN_TERM");
-  environment.noColour = Variable("NO_COLOR");
-  environment.characterSet = Variable("NETMERIDIAN_CHARSET");
+  environment.term = EnvironmentValue("TERM");
+  environment.callerTerm = EnvironmentValue("NETMERIDIAN_TERM");
+  environment.noColour = EnvironmentValue("NO_COLOR");
+  environment.characterSet = EnvironmentValue("NETMERIDIAN_CHARSET");
   environment.localeCodeset = LocaleCodeset();
-  environment.escapeDelay = Variable("ESCDELAY");
-  environment.sshConnection = Variable("SSH_CONNECTION");
-  environment.remoteHost = Variable("REMOTEHOST");
+  environment.escapeDelay = EnvironmentValue("ESCDELAY");
+  environment.sshConnection = EnvironmentValue("SSH_CONNECTION");
+  environment.remoteHost = EnvironmentValue("REMOTEHOST");
   return environment;
 }
 
