@@ -69,6 +69,8 @@ TEST(TerminalProfileLoaderTest, TheProfileOfEachTerminal) {
       {"TERM=ansi-bbs", kLocal, "ansi-bbs", unset, unset, "CP437", "UTF-8",
        "ansi-bbs", true, kEight, false, false, false, "CP437", kDelete, false},
       // pc3 has an entry in ncurses-term, which is used where it is there.
+      {"TERM=pc3, from its entry", kLocal, "pc3", unset, unset, unset, "UTF-8",
+       "pc3", true, kEight, false, false, false, "UTF-8", kDelete, false},
       // NETMERIDIAN_TERM names the type over TERM, here too.
       {"NETMERIDIAN_TERM locally", kLocal, "xterm-256color", "syncterm", unset, unset, "UTF-8",
        "syncterm", true, kEight, false, false, false, "UTF-8", kDelete, false},
@@ -89,6 +91,8 @@ TEST(TerminalProfileLoaderTest, TheProfileOfEachTerminal) {
       {"a door whose host hands on the caller's type", kDoor, "xterm", "xterm-256color", unset,
        unset, "UTF-8", "xterm-256color", true, kSixteen, true, true, true, "CP437", kDelete,
        false},
+      {"a door whose host names syncterm", kDoor, "xterm", "syncterm", unset, unset, "UTF-8",
+       "syncterm", true, kEight, false, false, false, "CP437", kDelete, false},
       {"a door whose host names ansi: REP where the type has it", kDoor, unset, "ansi", unset,
        unset, "UTF-8", "ansi", true, kEight, true, false, false, "CP437", kDelete, false},
       {"a door with a NETMERIDIAN_TERM terminfo lacks", kDoor, "xterm", "netmeridian-unknown",
