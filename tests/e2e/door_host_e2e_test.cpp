@@ -27,9 +27,16 @@ std::string WriteAnsiDropFile(const test_support::TempFolder& folder) {
   return path;
 }
 
+std::size_t CountOf(const std::string& output, const std::regex& sequence) {
+  return static_cast<std::size_t>(
+      std::distance(std::sregex_iterator(output.begin(), output.end(), sequence),
+                    std::sregex_iterator()));
+}
+
 // The caller's terminal printer, with TERM not set by the host: the
 // printout follows the screen's profile, an ANSI terminal's ESC [ 5 i and
-// ESC [ 4 i.
+// ESC [ 4 i, and the screen is drawn without the repeat sequence that the
+// "ansi" entry would have given it.
 TEST(DoorHostTest, WithoutTermTheTerminalPrinterTakesTheAnsiControls) {
   test_support::TempFolder node;
   ProgramOptions options;
@@ -46,6 +53,7 @@ TEST(DoorHostTest, WithoutTermTheTerminalPrinterTakesTheAnsiControls) {
   EXPECT_NE(session.TerminalPrinter().Printed().find("M E M B E R S H I P"), std::string::npos);
   EXPECT_NE(session.Output().find("\x1b[5i"), std::string::npos);
   EXPECT_NE(session.Output().find("\x1b[4i"), std::string::npos);
+  EXPECT_EQ(CountOf(session.Output(), std::regex("\x1b\\[[0-9]*b")), 0u) << "no REP";
 }
 
 // What a user sees of a screen, but for the cursor's shape, which an
@@ -92,12 +100,6 @@ Seen SeenOn(const VtermScreen& screen) {
   if (auto end = session.ExitsWith(ExitStatus::Exited(0)); !end) return end;
   seen.push_back(SeenOn(session.Screen()));
   return ::testing::AssertionSuccess();
-}
-
-std::size_t CountOf(const std::string& output, const std::regex& sequence) {
-  return static_cast<std::size_t>(
-      std::distance(std::sregex_iterator(output.begin(), output.end(), sequence),
-                    std::sregex_iterator()));
 }
 
 // The host starts the door on a pty named after its own TERM=xterm; the
