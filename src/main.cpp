@@ -26,27 +26,13 @@
 #include "shell/session.h"
 #include "shell/session_limits.h"
 #include "shell/text_helpers.h"
-#include "vt/keyboard_settings.h"
 #include "terminal/posix_terminal_device.h"
 #include "terminal/signals.h"
 #include "terminal/terminal_console.h"
-#include "terminal/terminal_printer_capabilities.h"
+#include "terminal/terminal_profile_loader.h"
 
 namespace netmeridian {
 namespace {
-
-// What terminfo says about the printer of the terminal named by TERM.
-TerminalPrinterEntry TerminalPrinterEntryFromTerminfo() {
-  const char* term = std::getenv("TERM");
-  TerminalPrinterEntry entry;
-  entry.termName = term != nullptr ? term : "";
-  const TerminalPrinterCapabilities capabilities = ReadTerminalPrinterCapabilities(entry.termName);
-  entry.found = capabilities.entryFound;
-  entry.printerOn = capabilities.printerOn;
-  entry.printerOff = capabilities.printerOff;
-  entry.xtermLike = capabilities.xtermLike;
-  return entry;
-}
 
 // The terminal's services for the printers that reach the caller through
 // it, once the console exists; taken away again before the console goes.
@@ -77,16 +63,11 @@ struct Caller {
   TerminalDevice& device;
   int input;   // where the keys arrive, for waits outside the console
   int output;  // where the screen goes, for a program the terminal is lent to
-  KeyboardSettings keyboard;
+  const TerminalProfile& profile;  // learnt once at start
   std::string printerDestination;
   SessionLimits* limits = nullptr;  // a door's time and idle limits
+  bool door = false;
 };
-
-// The environment as the keyboard settings read it.
-std::optional<std::string> EnvironmentVariable(std::string_view name) {
-  const char* value = std::getenv(std::string(name).c_str());
-  return value ? std::optional<std::string>(value) : std::nullopt;
-}
 
 // Runs the program on the terminal and gives the way it ended. The printer
 // comes first, so that a printer that cannot be opened is reported before
@@ -97,7 +78,7 @@ std::optional<std::string> EnvironmentVariable(std::string_view name) {
 ProgramExit RunOnTerminal(const Caller& caller, RunLog& runLog, std::string& terminalNotice) {
   PrinterWait printerWait;
   PrinterTerminal printerTerminal;
-  printerTerminal.readEntry = TerminalPrinterEntryFromTerminfo;
+  printerTerminal.entry = TerminalPrinterEntryOf(caller.profile);
   const std::string& printerDestination = caller.printerDestination;
   runLog.NotePrinterDestination(printerDestination);
   printerWait.SetTimeout(PrinterTimeoutFromEnvironment());
@@ -106,7 +87,7 @@ ProgramExit RunOnTerminal(const Caller& caller, RunLog& runLog, std::string& ter
   PrintoutWatch printoutWatch(*printerPort, runLog);
   Printer printer(printoutWatch);
   TerminalDevice& device = caller.device;
-  TerminalConsole console(device, caller.keyboard);
+  TerminalConsole console(device, caller.profile);
   if (caller.limits != nullptr) console.LimitSession(*caller.limits);
   PrinterTerminalAttachment attachment(printerTerminal, console, caller.input, caller.output);
   // A printer that takes no more must not make Ctrl+C, SIGTERM or a
@@ -161,7 +142,13 @@ ProgramExit RunOnTerminal(const Caller& caller, RunLog& runLog, std::string& ter
   } catch (ProgramExit& exit) {
     if (end.message.empty()) end = std::move(exit);
   }
-  terminalNotice = console.UnknownTerminalNotice().value_or("");
+  // A door's caller must not read about the host's terminfo: the notice
+  // goes to the operator's log there.
+  if (caller.door) {
+    runLog.NoteTerminalNotice(caller.profile.unknownTerminalNotice);
+  } else {
+    terminalNotice = caller.profile.unknownTerminalNotice.value_or("");
+  }
   // A caller's time that ran out while the printout went on is told once
   // it has finished.
   if (caller.limits != nullptr && end.status == kExitNormal && end.message.empty() &&
@@ -177,16 +164,18 @@ ProgramExit RunOnTerminal(const Caller& caller, RunLog& runLog, std::string& ter
   return end;
 }
 
-ProgramExit RunLocally(RunLog& runLog, std::string& terminalNotice) {
+ProgramExit RunLocally(const TerminalEnvironment& environment, RunLog& runLog,
+                       std::string& terminalNotice) {
   std::optional<SessionLimits> limits;
   if (const std::optional<std::chrono::seconds> idle = IdleLimitFromEnvironment(false)) {
     limits.emplace(SessionLimits::Rules{.timeLeft = {}, .idleLimit = idle});
   }
+  const TerminalProfile profile = LoadTerminalProfile(environment, TerminalPlace::kLocal);
   PosixTerminalDevice device;
   const Caller caller{device,
                       device.InputDescriptor(),
                       device.OutputDescriptor(),
-                      KeyboardSettingsFor(EnvironmentVariable),
+                      profile,
                       PrinterDestinationFromEnvironment(),
                       limits ? &*limits : nullptr};
   return RunOnTerminal(caller, runLog, terminalNotice);
@@ -194,7 +183,8 @@ ProgramExit RunLocally(RunLog& runLog, std::string& terminalNotice) {
 
 // As a BBS door: everything the drop file and the settings say is checked
 // before the first byte goes to the caller.
-ProgramExit RunAsDoor(const std::string& dropFilePath, std::optional<int> node, RunLog& runLog,
+ProgramExit RunAsDoor(const std::string& dropFilePath, std::optional<int> node,
+                      const TerminalEnvironment& environment, RunLog& runLog,
                       std::string& terminalNotice) {
   DoorSettings door = ReadDropFile(dropFilePath);
   if (node) door.node = *node;
@@ -202,19 +192,21 @@ ProgramExit RunAsDoor(const std::string& dropFilePath, std::optional<int> node, 
   // The caller's time counts from the door's start.
   SessionLimits limits(
       SessionLimits::Rules{.timeLeft = door.timeLeft, .idleLimit = IdleLimitFromEnvironment(true)});
-  CallerTerminal terminal(door, DoorProfileFromEnvironment());
+  CallerTerminal terminal(door);
   if (!door.ansi) {
     terminal.TellAnsiIsNeeded();
     return ProgramExit{kExitNormal, {}};
   }
   // A door is a remote session: DEL is the ANSI-BBS clients' Delete, and a
   // lone Escape waits for the rest of a key the network may have split.
+  const TerminalProfile profile = LoadTerminalProfile(environment, TerminalPlace::kDoor);
   const Caller caller{terminal.Device(),
                       terminal.InputDescriptor(),
                       terminal.OutputDescriptor(),
-                      KeyboardSettingsFor(EnvironmentVariable, true),
+                      profile,
                       WithNodeNumber(PrinterDestinationFromEnvironment(), door.node),
-                      &limits};
+                      &limits,
+                      true};
   return RunOnTerminal(caller, runLog, terminalNotice);
 }
 
@@ -238,13 +230,17 @@ int Run(int argumentCount, const char* const* arguments) {
       break;
   }
 
+  // What the environment says about the terminal, read once; the log
+  // names TERM however early the run ends.
+  const TerminalEnvironment environment = TerminalEnvironmentFromProcess();
   RunLog runLog;
+  runLog.NoteTerm(environment.term);
   ProgramExit end;
   std::string terminalNotice;
   try {
     end = request.action == CommandLineRequest::Action::kRunDoor
-              ? RunAsDoor(request.dropFile, request.node, runLog, terminalNotice)
-              : RunLocally(runLog, terminalNotice);
+              ? RunAsDoor(request.dropFile, request.node, environment, runLog, terminalNotice)
+              : RunLocally(environment, runLog, terminalNotice);
   } catch (ProgramExit& exit) {
     end = std::move(exit);  // before the terminal was taken
   } catch (const std::exception& error) {

@@ -28,9 +28,9 @@ import perf_report  # noqa: E402
 TYPED_CHARACTER_AIM = 16
 
 
-def run_on_pty(argv, steps, encode, env, cwd=None):
+def run_on_pty(argv, steps, encode, env, cwd=None, long_wait_ms=None):
     """[(label, bytes)] for the first screen and every key of `steps`."""
-    session = perf_pty.PtySession(argv, env, cwd)
+    session = perf_pty.PtySession(argv, env, cwd, long_wait_ms)
     recorded = []
     try:
         recorded.append(("start", session.wait_idle()))

@@ -4,7 +4,7 @@
 //
 //   least_bytes SCENE RECORDING [TERM] < KEYS
 //
-// TERM: the terminal whose terminfo entry the renderer draws for
+// TERM: the terminal type the renderer draws for, as the program learns it
 // (xterm-256color when not given), in UTF-8.
 // SCENE: "menu" runs the real main menu (start screen, menu, a choice);
 // "signup-start" draws the start screen and the menu and, after the menu's
@@ -34,7 +34,7 @@
 #include "shell/session.h"
 #include "signup/applicant_form.h"
 #include "vt/terminal_renderer.h"
-#include "terminal/terminfo_reader.h"
+#include "terminal/terminal_profile_loader.h"
 
 namespace netmeridian::perf {
 
@@ -64,10 +64,8 @@ std::vector<ScriptKey> ReadScript(std::istream& in) {
 class MeasuredConsole : public MemoryConsole {
  public:
   MeasuredConsole(const std::vector<ScriptKey>& script, std::ofstream& recording,
-                  TerminalCapabilities capabilities)
-      : script_(script),
-        recording_(recording),
-        renderer_(TerminalProfile{std::move(capabilities), Utf8CharacterSet()}) {
+                  TerminalProfile profile)
+      : script_(script), recording_(recording), renderer_(std::move(profile)) {
     for (const ScriptKey& key : script) Press(key.key);
     pending_ = renderer_.StartSequence();
   }
@@ -135,14 +133,16 @@ int Main(int argc, char** argv) {
   }
   const std::string scene = argv[1];
   const std::string term = argc == 4 ? argv[3] : "xterm-256color";
-  std::optional<TerminalCapabilities> capabilities = ReadTerminfo(term);
-  if (!capabilities) {
-    std::fprintf(stderr, "least_bytes: TERM=%s is not in the terminfo database\n", term.c_str());
+  // The terminal as the program learns it, in UTF-8.
+  TerminalProfile profile = LoadTerminalProfile(
+      TerminalEnvironment{.term = term, .localeCodeset = "UTF-8"}, TerminalPlace::kLocal);
+  if (profile.unknownTerminalNotice) {
+    std::fprintf(stderr, "least_bytes: %s\n", profile.unknownTerminalNotice->c_str());
     return 2;
   }
   std::ofstream recording(argv[2], std::ios::binary);
   const std::vector<ScriptKey> script = ReadScript(std::cin);
-  MeasuredConsole console(script, recording, std::move(*capabilities));
+  MeasuredConsole console(script, recording, std::move(profile));
   MemoryPrinterPort port;
   Printer printer(port);
   Session session{console, printer};

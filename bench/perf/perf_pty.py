@@ -56,15 +56,19 @@ def terminal_environment(extra=None):
     return env
 
 
-def _waits_without_timeout(fields):
+def _waits_without_timeout(fields, long_wait_ms=None):
     """True for a blocked system call (from /proc/PID/syscall) that waits for
-    input with no time limit."""
+    input with no time limit, or with `long_wait_ms` set, a poll of at least
+    that many milliseconds (a door's key wait ends when the caller's time is
+    up)."""
     number = int(fields[0])
     arguments = [int(value, 16) for value in fields[1:7]]
     if number == _READ:
         return arguments[0] == 0
     if number == _POLL:
-        return arguments[2] in (0xFFFFFFFF, 0xFFFFFFFFFFFFFFFF)
+        if arguments[2] in (0xFFFFFFFF, 0xFFFFFFFFFFFFFFFF):
+            return True
+        return long_wait_ms is not None and long_wait_ms <= arguments[2] < 0x80000000
     if number in (_EPOLL_WAIT, _EPOLL_PWAIT):
         return arguments[3] in (0xFFFFFFFF, 0xFFFFFFFFFFFFFFFF)
     if number == _EPOLL_PWAIT2:  # a timespec pointer: none means no limit
@@ -120,8 +124,9 @@ class ProgramEnded(Exception):
 class PtySession:
     """One program on its own pseudo-terminal of 80x25."""
 
-    def __init__(self, argv, env, cwd=None):
+    def __init__(self, argv, env, cwd=None, long_wait_ms=None):
         self.argv = argv
+        self.long_wait_ms = long_wait_ms
         self.output = bytearray()
         self.exit_status = None
         self.rusage = None
@@ -205,7 +210,7 @@ class PtySession:
                 fields = file.read().split()
             if not fields or fields[0] == "running" or len(fields) < 7:
                 return False
-            if not _waits_without_timeout(fields):
+            if not _waits_without_timeout(fields, self.long_wait_ms):
                 return False
             if self._switches_at_send is not None:
                 if context_switches(self.pid)[0] <= self._switches_at_send:

@@ -85,6 +85,7 @@ for term in "${terms[@]}"; do
   python3 "$here/bytes_bench.py" "$tools" "$program" "$term" |
     sed "s/^  aim: /  aim: ($term) /" | tee -a "$report"
 done
+python3 "$here/door_bytes_bench.py" "$program" | tee -a "$report"
 python3 "$here/startup_bench.py" "$tools" "$program" "$startup_runs" | tee -a "$report"
 python3 "$here/idle_bench.py" "$tools" "$program" "$idle_seconds" | tee -a "$report"
 python3 "$here/memory_bench.py" "$tools" "$program" "$sessions" | tee -a "$report"

@@ -18,7 +18,7 @@ bool IsSocket(int descriptor) {
 
 }  // namespace
 
-CallerTerminal::CallerTerminal(const DoorSettings& settings, DoorTerminalProfile profile) {
+CallerTerminal::CallerTerminal(const DoorSettings& settings) {
   if (settings.connection == DoorConnection::kTelnet && IsSocket(settings.socketHandle)) {
     const int socket = settings.socketHandle;
     // A print command started later must not hold the caller's connection
@@ -39,7 +39,7 @@ CallerTerminal::CallerTerminal(const DoorSettings& settings, DoorTerminalProfile
     input_ = STDIN_FILENO;
     output_ = STDOUT_FILENO;
   }
-  door_ = std::make_unique<DoorTerminalDevice>(*inner_, std::move(profile));
+  door_ = std::make_unique<DoorTerminalDevice>(*inner_);
 }
 
 CallerTerminal::~CallerTerminal() = default;

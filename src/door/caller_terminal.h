@@ -17,7 +17,7 @@ class CallerTerminal {
   // means standard input and output: BBSes on Unix that run their doors on
   // a pty write comm type 2 with the handle of standard output, or one of
   // their own that the door does not inherit.
-  CallerTerminal(const DoorSettings& settings, DoorTerminalProfile profile);
+  explicit CallerTerminal(const DoorSettings& settings);
   ~CallerTerminal();
   CallerTerminal(const CallerTerminal&) = delete;
   CallerTerminal& operator=(const CallerTerminal&) = delete;

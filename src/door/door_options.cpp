@@ -1,20 +1,14 @@
 #include "door/door_options.h"
 
 #include <charconv>
-#include <cstdlib>
 
+#include "shell/environment.h"
 #include "shell/program_exit.h"
 #include "shell/text_helpers.h"
 
 namespace netmeridian {
 
 namespace {
-
-std::optional<std::string_view> Variable(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr) return std::nullopt;
-  return std::string_view(value);
-}
 
 std::string Shown(std::string_view value) { return WithoutControlCharacters(value, '?'); }
 
@@ -40,18 +34,6 @@ std::optional<std::chrono::seconds> IdleLimitFrom(std::optional<std::string_view
   return std::chrono::seconds(seconds);
 }
 
-DoorTerminalProfile DoorProfileFrom(std::optional<std::string_view> term,
-                                    std::optional<std::string_view> charset) {
-  DoorTerminalProfile profile;
-  // A BBS often starts its doors with a TERM of its own machine or none at
-  // all; the drop file has already said that the caller has ANSI.
-  if (term && !term->empty() && *term != "dumb") profile.terminalName = std::string(*term);
-  // An iconv name, checked as the console loads it; code page 437 unless
-  // the operator says otherwise.
-  if (charset && !charset->empty()) profile.characterSet = std::string(*charset);
-  return profile;
-}
-
 std::string WithNodeNumber(std::string_view destination, int node) {
   std::string out;
   for (std::size_t at = 0; at < destination.size(); ++at) {
@@ -74,11 +56,8 @@ std::string WithNodeNumber(std::string_view destination, int node) {
 }
 
 std::optional<std::chrono::seconds> IdleLimitFromEnvironment(bool doorMode) {
-  return IdleLimitFrom(Variable("NETMERIDIAN_IDLE"), doorMode);
-}
-
-DoorTerminalProfile DoorProfileFromEnvironment() {
-  return DoorProfileFrom(Variable("TERM"), Variable("NETMERIDIAN_CHARSET"));
+  const std::optional<std::string> value = EnvironmentValue("NETMERIDIAN_IDLE");
+  return IdleLimitFrom(value ? std::optional<std::string_view>(*value) : std::nullopt, doorMode);
 }
 
 }  // namespace netmeridian

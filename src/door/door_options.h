@@ -5,8 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "door/door_terminal_device.h"
-
 namespace netmeridian {
 
 // The door's settings from the environment, as pure functions of the
@@ -19,19 +17,11 @@ inline constexpr std::chrono::seconds kDoorIdleLimit{300};
 std::optional<std::chrono::seconds> IdleLimitFrom(std::optional<std::string_view> value,
                                                   bool doorMode);
 
-// How the door talks to the caller's terminal: TERM when it names a
-// terminal that can be drawn on, otherwise the ANSI profile every BBS
-// terminal understands; code page 437 on the wire unless NETMERIDIAN_CHARSET
-// names UTF-8 or ASCII.
-DoorTerminalProfile DoorProfileFrom(std::optional<std::string_view> term,
-                                    std::optional<std::string_view> charset);
-
 // The printer destination with "%N" replaced by the node number (and "%%"
 // by "%"), so that each node of a BBS prints into a file of its own.
 std::string WithNodeNumber(std::string_view destination, int node);
 
 // The same, read from the environment.
 std::optional<std::chrono::seconds> IdleLimitFromEnvironment(bool doorMode);
-DoorTerminalProfile DoorProfileFromEnvironment();
 
 }  // namespace netmeridian

@@ -1,40 +1,23 @@
 #pragma once
 
-#include <string>
-
 #include "terminal/terminal_device.h"
 
 namespace netmeridian {
 
-// How the caller's terminal is talked to in door mode.
-struct DoorTerminalProfile {
-  // The terminal name the console draws for (TERM, or an ANSI profile).
-  std::string terminalName = "ansi";
-  // The character set on the wire, an iconv name: code page 437 unless
-  // NETMERIDIAN_CHARSET says otherwise. The console draws and reads in it.
-  std::string characterSet = "CP437";
-};
-
 // The caller's terminal as the console sees it in door mode, on top of the
 // device that reaches it (the pty, the pipes or the socket): the BBS has
 // vouched that there is a terminal, so a missing TERM or window size is no
-// reason to refuse it; the size is 80x25 until one is known; the caller
-// cannot suspend the door; and the screen and keys are in the door's character set.
+// reason to refuse it; the size is 80x25 until one is known; and the caller
+// cannot suspend the door. What the caller's terminal is and can do is the
+// terminal's profile (LoadTerminalProfile with TerminalPlace::kDoor).
 class DoorTerminalDevice : public TerminalDevice {
  public:
   static constexpr TerminalSize kAssumedSize{80, 25};
 
-  DoorTerminalDevice(TerminalDevice& inner, DoorTerminalProfile profile);
+  explicit DoorTerminalDevice(TerminalDevice& inner) : inner_(inner) {}
 
   bool InputIsTerminal() override { return true; }
   bool OutputIsTerminal() override { return true; }
-  std::optional<std::string> TerminalName() override { return profile_.terminalName; }
-  bool LocaleIsUtf8() override { return profile_.characterSet == "UTF-8"; }
-  std::optional<std::string> CharacterSetSetting() override { return profile_.characterSet; }
-  // The entry of the caller's terminal, read from terminfo whatever device
-  // reaches it; an unknown one gets the console's ANSI profile.
-  std::optional<TerminalCapabilities> Capabilities(const std::string& termName) override;
-  bool NoColourRequested() override;
   std::optional<TerminalSize> Size() override;
   unsigned char SuspendCharacter() override { return 0; }
 
@@ -51,7 +34,6 @@ class DoorTerminalDevice : public TerminalDevice {
 
  private:
   TerminalDevice& inner_;
-  DoorTerminalProfile profile_;
 };
 
 }  // namespace netmeridian

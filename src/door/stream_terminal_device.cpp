@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -20,14 +19,6 @@ StreamTerminalDevice::StreamTerminalDevice(int inputDescriptor, int outputDescri
     : input_(inputDescriptor), output_(outputDescriptor), protocol_(protocol) {}
 
 StreamTerminalDevice::~StreamTerminalDevice() { Close(); }
-
-std::optional<std::string> StreamTerminalDevice::TerminalName() {
-  const char* name = std::getenv("TERM");
-  if (name == nullptr) return std::nullopt;
-  return std::string(name);
-}
-
-bool StreamTerminalDevice::LocaleIsUtf8() { return false; }
 
 std::optional<TerminalSize> StreamTerminalDevice::Size() {
   const std::optional<TelnetDecoder::WindowSize> size = telnet_.Size();

@@ -24,8 +24,6 @@ class StreamTerminalDevice : public TerminalDevice {
 
   bool InputIsTerminal() override { return false; }
   bool OutputIsTerminal() override { return false; }
-  std::optional<std::string> TerminalName() override;
-  bool LocaleIsUtf8() override;
   // NAWS's last size; empty without telnet or before the client sent one.
   std::optional<TerminalSize> Size() override;
   // BBS terminals send Ctrl+H for Backspace.

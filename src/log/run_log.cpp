@@ -74,7 +74,8 @@ void RunLog::WriteEnd(const ProgramExit& end) const {
     run.printoutPath = std::move(described.path);
   }
   run.node = node_;
-  if (const char* term = std::getenv("TERM")) run.term = term;
+  run.term = term_;
+  run.terminalNotice = terminalNotice_;
   run.seconds = static_cast<long>(
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started_)
           .count());

@@ -44,6 +44,13 @@ class RunLog {
   void NotePrinterDestination(std::string_view destination);
   void NotePrintoutStarted() { printoutStarted_ = true; }
   void NoteNode(int node) { node_ = node; }
+  // TERM as the terminal's profile read it; empty when not set.
+  void NoteTerm(std::optional<std::string> term) { term_ = std::move(term); }
+  // What the terminal's profile had to tell the operator (a terminal type
+  // terminfo does not know), for a line of its own.
+  void NoteTerminalNotice(std::optional<std::string> notice) {
+    terminalNotice_ = std::move(notice);
+  }
   // The applicant's private answers, kept out of every line.
   void Withhold(const ApplicantRecord& record);
 
@@ -56,6 +63,8 @@ class RunLog {
   std::string destination_;
   bool printoutStarted_ = false;
   std::optional<int> node_;
+  std::optional<std::string> term_;
+  std::optional<std::string> terminalNotice_;
   std::vector<std::string> withheld_;
 };
 

@@ -138,6 +138,9 @@ RunLogLines ComposeRunLog(const RunSummary& run) {
   lines.summary += run.term ? "; TERM=" + CleanTerm(*run.term) : std::string("; TERM unset");
   lines.summary += "; length: " + std::to_string(run.seconds) + " s";
 
+  if (run.terminalNotice) {
+    lines.warning = "terminal: " + WithoutControlCharacters(*run.terminalNotice, '?');
+  }
   if (IsFault(run.reason, run.status)) {
     std::string error(reasonName);
     if (!run.message.empty()) {

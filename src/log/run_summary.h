@@ -29,6 +29,8 @@ struct RunSummary {
   std::string printoutPath;         // a file, device or PDF; empty for the other kinds
   std::optional<int> node;          // the caller's node in door mode
   std::optional<std::string> term;  // TERM, when set
+  // What the terminal's profile told the operator, if anything.
+  std::optional<std::string> terminalNotice;
   long seconds = 0;                 // from start to end
   std::vector<std::string> withheld;
 };
@@ -36,6 +38,9 @@ struct RunSummary {
 struct RunLogLines {
   std::string summary;               // one for every run, at LOG_INFO
   std::optional<std::string> error;  // a fault the operator must see, at LOG_ERR
+  // Something about the terminal the operator should know, at LOG_WARNING:
+  //   terminal: NETMERIDIAN_TERM=foo is not in the terminfo database; ...
+  std::optional<std::string> warning;
 };
 
 // How a run ended, in the log's words ("choice 7", "printer fault"); an end

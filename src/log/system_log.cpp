@@ -9,6 +9,7 @@ void WriteToSystemLog(const RunLogLines& lines) {
   // caller's terminal.
   ::openlog("netmeridian", LOG_PID, LOG_USER);
   if (lines.error) ::syslog(LOG_ERR, "%s", lines.error->c_str());
+  if (lines.warning) ::syslog(LOG_WARNING, "%s", lines.warning->c_str());
   ::syslog(LOG_INFO, "%s", lines.summary.c_str());
   ::closelog();
 }

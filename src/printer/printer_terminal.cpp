@@ -2,6 +2,16 @@
 
 namespace netmeridian {
 
+TerminalPrinterEntry TerminalPrinterEntryOf(const TerminalProfile& profile) {
+  TerminalPrinterEntry entry;
+  entry.termName = profile.termName.value_or("");
+  entry.found = profile.capabilities.known;
+  entry.printerOn = profile.capabilities.printerOn;
+  entry.printerOff = profile.capabilities.printerOff;
+  entry.xtermLike = profile.capabilities.xtermLike;
+  return entry;
+}
+
 std::optional<TransparentPrintControls> TransparentPrintControlsFor(
     const TerminalPrinterEntry& entry) {
   if (!entry.found) return std::nullopt;

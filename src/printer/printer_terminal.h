@@ -5,19 +5,25 @@
 #include <string>
 #include <string_view>
 
+#include "vt/terminal_profile.h"
+
 namespace netmeridian {
 
-// What the terminal's terminfo entry says about a printer attached to it.
+// What the terminal's profile says about a printer attached to it.
 struct TerminalPrinterEntry {
-  std::string termName;  // TERM; empty when not set
-  bool found = false;    // terminfo knows an entry of that name
+  std::string termName;  // the terminal's type; empty when TERM is not set
+  bool found = false;    // the type is known (terminfo has it)
   std::string printerOn;   // mc5, empty when the entry has none
   std::string printerOff;  // mc4, empty when the entry has none
   // The entry describes an xterm or a terminal that follows it (see
-  // ReadTerminalPrinterCapabilities), which switch a printer on and off
+  // TerminalCapabilities::xtermLike), which switch a printer on and off
   // with ESC [ 5 i and ESC [ 4 i whatever their entry says.
   bool xtermLike = false;
 };
+
+// The printer of the terminal that `profile` describes, so that the
+// printout and the screen agree on what the terminal is.
+TerminalPrinterEntry TerminalPrinterEntryOf(const TerminalProfile& profile);
 
 // The bytes that switch the terminal's printer on and off.
 struct TransparentPrintControls {
@@ -38,13 +44,13 @@ std::optional<TransparentPrintControls> TransparentPrintControlsFor(
 // The terminal that the program runs on, as the printers that reach the
 // caller through it use it ("terminal:", "zmodem:NAME"). The printer is
 // opened before the terminal is taken, so main fills this in in two steps:
-// `readEntry` before the printer is opened, the console's services once it
+// `entry` before the printer is opened, the console's services once it
 // exists. The port sets `beforeScreenOutput`, which the console runs
 // before it writes to the terminal.
 struct PrinterTerminal {
-  // Reads the terminal's terminfo entry; only the "terminal:" printer
-  // calls it, so other runs never load terminfo.
-  std::function<TerminalPrinterEntry()> readEntry;
+  // The terminal's printer as its profile has it; empty when the program
+  // has no terminal.
+  std::optional<TerminalPrinterEntry> entry;
 
   // Writes bytes that the terminal does not show (what goes between the
   // printer's on and off controls), with the screen as the user sees it

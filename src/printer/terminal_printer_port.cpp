@@ -19,8 +19,8 @@ TransparentPrintControls ControlsOf(const std::string& destination, PrinterTermi
     Unavailable(destination, "nothing may follow \"terminal:\"; a file of this name is ./" +
                                  destination);
   }
-  if (!terminal.readEntry) Unavailable(destination, "this program has no terminal");
-  const TerminalPrinterEntry entry = terminal.readEntry();
+  if (!terminal.entry) Unavailable(destination, "this program has no terminal");
+  const TerminalPrinterEntry& entry = *terminal.entry;
   if (entry.termName.empty()) {
     Unavailable(destination, "TERM is not set, so the terminal's printer cannot be looked up");
   }

@@ -1,20 +1,16 @@
 #include "terminal/posix_terminal_device.h"
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 
 #include <cerrno>
-#include <clocale>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "shell/program_exit.h"
 #include "terminal/input_wait.h"
 #include "terminal/signals.h"
-#include "terminal/terminfo_reader.h"
 
 namespace netmeridian {
 
@@ -26,47 +22,6 @@ PosixTerminalDevice::~PosixTerminalDevice() { Close(); }
 bool PosixTerminalDevice::InputIsTerminal() { return ::isatty(input_) == 1; }
 
 bool PosixTerminalDevice::OutputIsTerminal() { return ::isatty(output_) == 1; }
-
-std::optional<std::string> PosixTerminalDevice::TerminalName() {
-  const char* name = std::getenv("TERM");
-  if (name == nullptr) return std::nullopt;
-  return std::string(name);
-}
-
-bool PosixTerminalDevice::LocaleIsUtf8() {
-  const std::string codeset = LocaleCodeset();
-  return codeset == "UTF-8" || codeset == "utf8";
-}
-
-std::string PosixTerminalDevice::LocaleCodeset() {
-  // The user's locale decides only how glyphs are sent and typed characters
-  // read. The program itself keeps the "C" rules: its texts are code page
-  // 437 bytes, not locale text.
-  const char* current = std::setlocale(LC_ALL, nullptr);
-  const std::string before = current != nullptr ? current : "C";
-  std::string codeset = "ANSI_X3.4-1968";
-  if (std::setlocale(LC_ALL, "") != nullptr) {
-    const char* name = ::nl_langinfo(CODESET);
-    if (name != nullptr && *name != '\0') codeset = name;
-  }
-  std::setlocale(LC_ALL, before.c_str());
-  return codeset;
-}
-
-std::optional<std::string> PosixTerminalDevice::CharacterSetSetting() {
-  const char* name = std::getenv("NETMERIDIAN_CHARSET");
-  if (name == nullptr || *name == '\0') return std::nullopt;
-  return std::string(name);
-}
-
-std::optional<TerminalCapabilities> PosixTerminalDevice::Capabilities(const std::string& termName) {
-  return ReadTerminfo(termName);
-}
-
-bool PosixTerminalDevice::NoColourRequested() {
-  const char* value = std::getenv("NO_COLOR");
-  return value != nullptr && *value != '\0';
-}
 
 std::optional<TerminalSize> PosixTerminalDevice::Size() {
   winsize size{};

@@ -20,12 +20,6 @@ class PosixTerminalDevice : public TerminalDevice {
 
   bool InputIsTerminal() override;
   bool OutputIsTerminal() override;
-  std::optional<std::string> TerminalName() override;
-  bool LocaleIsUtf8() override;
-  std::string LocaleCodeset() override;
-  std::optional<std::string> CharacterSetSetting() override;
-  std::optional<TerminalCapabilities> Capabilities(const std::string& termName) override;
-  bool NoColourRequested() override;
   std::optional<TerminalSize> Size() override;
   unsigned char SuspendCharacter() override;
 

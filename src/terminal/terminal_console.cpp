@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "shell/program_exit.h"
-#include "terminal/character_set_loader.h"
 #include "terminal/size_query.h"
 
 namespace netmeridian {
@@ -17,15 +16,13 @@ constexpr int kReadsPerPoll = 16;
 
 // Runs before any member is built, so an unsuitable terminal is reported
 // with nothing about it changed.
-TerminalProfile CheckedProfile(TerminalDevice& device) {
+TerminalProfile CheckedProfile(TerminalDevice& device, TerminalProfile profile) {
   TerminalFacts facts;
   facts.inputIsTerminal = device.InputIsTerminal();
   facts.outputIsTerminal = device.OutputIsTerminal();
-  facts.termName = device.TerminalName();
-  std::optional<TerminalCapabilities> capabilities;
+  facts.termName = profile.termName;
   if (facts.termName && !facts.termName->empty()) {
-    capabilities = device.Capabilities(*facts.termName);
-    if (capabilities) facts.canAddressCursor = capabilities->canAddressCursor;
+    facts.canAddressCursor = profile.capabilities.canAddressCursor;
   }
   // A pty with no size passes here: its terminal is asked once it is taken.
   if (facts.inputIsTerminal && facts.outputIsTerminal) {
@@ -34,21 +31,10 @@ TerminalProfile CheckedProfile(TerminalDevice& device) {
   if (std::optional<std::string> problem = DescribeUnsuitableTerminal(facts)) {
     throw ProgramExit{kExitUsage, *problem, ExitReason::kUnsuitableTerminal};
   }
-  std::optional<CharacterSet> characters;
-  if (const std::optional<std::string> setting = device.CharacterSetSetting()) {
-    characters = LoadCharacterSet(*setting);
-    if (!characters) {
-      throw ProgramExit{kExitUsage, "NETMERIDIAN_CHARSET=" + *setting +
-                                        " is no character set that iconv can convert to"};
-    }
-  } else {
-    // A locale whose codeset iconv cannot convert to gets plain ASCII.
-    characters = LoadCharacterSet(device.LocaleCodeset());
-    if (!characters) characters = AsciiCharacterSet();
+  if (profile.unknownCharacterSet) {
+    throw ProgramExit{kExitUsage, "NETMERIDIAN_CHARSET=" + *profile.unknownCharacterSet +
+                                      " is no character set that iconv can convert to"};
   }
-  TerminalProfile profile{capabilities ? std::move(*capabilities) : BuiltInAnsiCapabilities(),
-                          std::move(*characters)};
-  if (device.NoColourRequested()) profile.capabilities.colours = ColourDepth::kNone;
   return profile;
 }
 
@@ -79,15 +65,14 @@ bool BreakWhileAsking(const SizeAnswer& answer, const KeyDecoder& keys) {
 
 }  // namespace
 
-TerminalConsole::TerminalConsole(TerminalDevice& device, const KeyboardSettings& keyboard)
+TerminalConsole::TerminalConsole(TerminalDevice& device, TerminalProfile profile)
     : device_(device),
-      renderer_(CheckedProfile(device)),
-      decoder_(keyboard.deleteByte),
-      escapeTimeoutMilliseconds_(keyboard.escapeTimeoutMilliseconds),
+      renderer_(CheckedProfile(device, std::move(profile))),
+      decoder_(renderer_.Profile().keyboard.deleteByte),
+      escapeTimeoutMilliseconds_(renderer_.Profile().keyboard.escapeTimeoutMilliseconds),
       suspendCharacter_(device.SuspendCharacter()) {
   decoder_.UseCharacterSet(renderer_.Profile().characters);
   decoder_.AddKeyStrings(renderer_.Profile().capabilities.keys);
-  if (!renderer_.Profile().capabilities.known) unknownTerm_ = device.TerminalName().value_or("");
   // A crash moves the cursor below the screen, so that whatever the dying
   // process prints does not land in the middle of it.
   device_.Open(renderer_.RestoreSequence(true));
@@ -124,7 +109,7 @@ void TerminalConsole::AskTerminalForSize() {
     device_.Write("*Break*\r\n");
     refusal = ProgramExit{kExitBreak, {}, ExitReason::kBreak};
   } else if (!answer.size) {
-    TerminalFacts facts{true, true, device_.TerminalName(), true, std::nullopt};
+    TerminalFacts facts{true, true, renderer_.Profile().termName, true, std::nullopt};
     refusal = ProgramExit{kExitUsage, DescribeUnsuitableTerminal(facts).value_or(""),
                           ExitReason::kUnsuitableTerminal};
   } else if (!IsLargeEnough(*answer.size)) {
@@ -167,12 +152,6 @@ void TerminalConsole::Finish(CursorAtEnd cursorAtEnd) {
     // Out of memory while building the bytes: the settings still go back.
   }
   device_.Close();
-}
-
-std::optional<std::string> TerminalConsole::UnknownTerminalNotice() const {
-  if (!unknownTerm_) return std::nullopt;
-  return "TERM=" + *unknownTerm_ +
-         " is not in the terminfo database; it was taken for a plain ANSI terminal";
 }
 
 void TerminalConsole::RunBeforeOutput() {

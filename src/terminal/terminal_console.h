@@ -9,8 +9,8 @@
 #include "shell/console.h"
 #include "shell/session_limits.h"
 #include "vt/key_decoder.h"
-#include "vt/keyboard_settings.h"
 #include "terminal/terminal_device.h"
+#include "vt/terminal_profile.h"
 #include "vt/terminal_renderer.h"
 
 namespace netmeridian {
@@ -22,10 +22,11 @@ namespace netmeridian {
 // resize, suspend and resume.
 class TerminalConsole : public Console {
  public:
-  // Checks the terminal before changing anything (ProgramExit with status
-  // kExitUsage and a one-line message when it does not fit), then takes it.
-  // A pty that reports no size has its terminal asked for one.
-  explicit TerminalConsole(TerminalDevice& device, const KeyboardSettings& keyboard = {});
+  // Checks the terminal that `device` reaches and `profile` describes
+  // before changing anything (ProgramExit with status kExitUsage and a
+  // one-line message when it does not fit), then takes it. A pty that
+  // reports no size has its terminal asked for one.
+  TerminalConsole(TerminalDevice& device, TerminalProfile profile);
   // Finish(kWhereTheScreenHasIt) unless Finish has run.
   ~TerminalConsole() override;
 
@@ -54,10 +55,6 @@ class TerminalConsole : public Console {
     // last screen.
     kBelowTheLastText,
   };
-  // For standard error at the end, when TERM named a terminal that the
-  // terminfo database does not know.
-  std::optional<std::string> UnknownTerminalNotice() const;
-
   // Shows the last screen and gives the terminal back as it was found; after
   // a session limit, the farewell follows on a line of its own.
   // Never throws; later calls do nothing.
@@ -124,7 +121,6 @@ class TerminalConsole : public Console {
   // is too small to show the screen.
   std::deque<KeyEvent> keys_;
   std::optional<TerminalSize> size_;
-  std::optional<std::string> unknownTerm_;
   bool tooSmall_ = false;
   // A Break came while the notice was up: "*Break*" goes under the notice.
   bool breakWhileTooSmall_ = false;

@@ -15,12 +15,6 @@ const std::string kNeeded = "a terminal of at least " +
 
 }  // namespace
 
-std::string TerminalDevice::LocaleCodeset() { return LocaleIsUtf8() ? "UTF-8" : "ANSI_X3.4-1968"; }
-
-std::optional<TerminalCapabilities> TerminalDevice::Capabilities(const std::string&) {
-  return XtermCapabilities();
-}
-
 bool IsLargeEnough(const TerminalSize& size) {
   return size.columns >= ScreenModel::kColumns && size.rows >= ScreenModel::kRows;
 }

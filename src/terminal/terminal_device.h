@@ -4,8 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "vt/terminal_capabilities.h"
-
 namespace netmeridian {
 
 struct TerminalSize {
@@ -47,19 +45,6 @@ class TerminalDevice {
   // Facts looked at before anything about the terminal is changed.
   virtual bool InputIsTerminal() = 0;
   virtual bool OutputIsTerminal() = 0;
-  virtual std::optional<std::string> TerminalName() = 0;  // TERM, if set
-  virtual bool LocaleIsUtf8() = 0;
-  // The locale's codeset (nl_langinfo(CODESET)), and the character set
-  // NETMERIDIAN_CHARSET names over it, if set. A device that cannot tell
-  // gives UTF-8 or ASCII as LocaleIsUtf8 says, and no setting.
-  virtual std::string LocaleCodeset();
-  virtual std::optional<std::string> CharacterSetSetting() { return std::nullopt; }
-  // What the terminal `termName` can do, from the terminfo database; empty
-  // when the database has no such entry. A device that cannot tell gives
-  // an xterm's.
-  virtual std::optional<TerminalCapabilities> Capabilities(const std::string& termName);
-  // NO_COLOR set and not empty (no-color.org): a monochrome screen.
-  virtual bool NoColourRequested() { return false; }
   // Empty when the size cannot be read or is not set (0x0).
   virtual std::optional<TerminalSize> Size() = 0;
   // The terminal's VSUSP character (Ctrl+Z), 0 when suspending is switched
@@ -91,7 +76,8 @@ class TerminalDevice {
 
 // Why a terminal cannot run the program, as one line for standard error,
 // or empty when it can: both standard input and output a terminal, a TERM
-// that can address the cursor, and at least 80x25 cells.
+// that can address the cursor, and at least 80x25 cells. What TERM is and
+// can do comes from the terminal's profile, the rest from its device.
 struct TerminalFacts {
   bool inputIsTerminal = false;
   bool outputIsTerminal = false;

@@ -36,9 +36,10 @@ std::optional<int> ParseEscapeDelay(std::string_view text) {
 
 }  // namespace
 
-KeyboardSettings KeyboardSettingsFor(const EnvironmentLookup& variable, bool door) {
+KeyboardSettings KeyboardSettingsFor(const EnvironmentLookup& variable,
+                                     const std::optional<std::string>& terminalType, bool door) {
   KeyboardSettings settings;
-  if (door || IsAnsiBbsTerminal(variable("TERM"))) {
+  if (door || IsAnsiBbsTerminal(terminalType)) {
     settings.deleteByte = KeyDecoder::DeleteByte::kDelete;
   }
   const bool remote = door || IsSet(variable("SSH_CONNECTION")) || IsSet(variable("REMOTEHOST"));

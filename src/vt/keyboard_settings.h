@@ -25,13 +25,16 @@ struct KeyboardSettings {
 // The value of an environment variable; empty when it is not set.
 using EnvironmentLookup = std::function<std::optional<std::string>(std::string_view name)>;
 
-// The settings for the session that `variable` describes:
+// The settings for the session that `variable` describes, on a terminal of
+// type `terminalType`:
 // - ESCDELAY, read as ncurses reads it (a whole number of milliseconds,
 //   C notation, nothing after it), gives the escape timeout; otherwise it is
 //   the remote one for an SSH session (SSH_CONNECTION), a telnet login
 //   (REMOTEHOST) or a door, and the local one else.
 // - Under the ANSI-BBS terminal types (ansi, pc3, ansi-bbs, syncterm) and in
 //   a door, byte 127 is the Delete key.
-KeyboardSettings KeyboardSettingsFor(const EnvironmentLookup& variable, bool door = false);
+KeyboardSettings KeyboardSettingsFor(const EnvironmentLookup& variable,
+                                     const std::optional<std::string>& terminalType,
+                                     bool door = false);
 
 }  // namespace netmeridian

@@ -23,6 +23,18 @@ TerminalCapabilities BuiltInAnsiCapabilities() {
   return capabilities;
 }
 
+TerminalCapabilities AnsiBbsCapabilities() {
+  TerminalCapabilities capabilities;
+  capabilities.colours = ColourDepth::kEight;
+  capabilities.columnAddress = false;
+  capabilities.rowAddress = false;
+  capabilities.repeatCharacter = false;
+  capabilities.cursorShapes = CursorShapeForm::kNone;
+  capabilities.printerOn = "\x1b[5i";
+  capabilities.printerOff = "\x1b[4i";
+  return capabilities;
+}
+
 TerminalCapabilities MonochromeCapabilities() {
   TerminalCapabilities capabilities;
   capabilities.colours = ColourDepth::kNone;

@@ -85,6 +85,14 @@ TerminalCapabilities LinuxConsoleCapabilities();
 // PC's ANSI driver was one: 8 colours, bright as bold, the CSI moves, the
 // erases to the line's and screen's end, no background colour erase.
 TerminalCapabilities BuiltInAnsiCapabilities();
+// The terminal of a BBS caller, as the ANSI-BBS clients (SyncTERM and its
+// kin, the PC's ANSI driver before them) are: the CSI cursor position, SGR
+// colours (8, bright as bold) with blink, the erases to the line's and the
+// screen's end and of n characters, each in the colours in force; code
+// page 437 glyphs. Nothing beyond: no repeat (ESC [ n b), no column or row
+// position, no keypad or cursor-key modes (ESC [ ? 1 h, ESC =), no cursor
+// shapes. Its printer takes ESC [ 5 i and ESC [ 4 i.
+TerminalCapabilities AnsiBbsCapabilities();
 // A monochrome terminal with bold, blink and reverse video.
 TerminalCapabilities MonochromeCapabilities();
 

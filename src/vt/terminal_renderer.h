@@ -6,17 +6,9 @@
 #include <string_view>
 
 #include "shell/screen_model.h"
-#include "vt/character_set.h"
-#include "vt/terminal_capabilities.h"
+#include "vt/terminal_profile.h"
 
 namespace netmeridian {
-
-// What the renderer draws for: the terminal's abilities and the caller's
-// character set, both read once at start.
-struct TerminalProfile {
-  TerminalCapabilities capabilities;
-  CharacterSet characters;
-};
 
 enum class CursorShape { kLine, kBlock };
 // Scan lines 7 to 7 give a thin line, 0 to 15 a full block; a cursor a few
@@ -39,7 +31,7 @@ Cell MonochromeCell(const Cell& cell);
 const std::string& GlyphFor(const TerminalProfile& profile, std::uint8_t code);
 
 // Draws the screen model on an ANSI/VT terminal with the sequences its
-// capabilities allow. Pure: models in, bytes out.
+// profile's capabilities allow, in the profile's character set. Pure: models in, bytes out.
 // It remembers what the terminal shows after the bytes it returned, so each
 // frame carries only the cells that changed, in the fewest bytes it finds:
 // the cheapest cursor moves, short unchanged stretches written over rather

@@ -40,29 +40,6 @@ TEST(DoorOptionsTest, IdleLimit) {
   }
 }
 
-TEST(DoorOptionsTest, TerminalAndCharset) {
-  struct Case {
-    std::optional<std::string_view> term;
-    std::optional<std::string_view> charset;
-    std::string name;
-    std::string characterSet;
-  };
-  const Case cases[] = {
-      {std::nullopt, std::nullopt, "ansi", "CP437"},
-      {"", "", "ansi", "CP437"},
-      {"dumb", std::nullopt, "ansi", "CP437"},
-      {"xterm-256color", std::nullopt, "xterm-256color", "CP437"},
-      {"linux", "IBM437", "linux", "IBM437"},
-      {"xterm", "UTF-8", "xterm", "UTF-8"},
-      {"vt100", "ANSI_X3.4-1968", "vt100", "ANSI_X3.4-1968"},
-  };
-  for (const Case& c : cases) {
-    const DoorTerminalProfile profile = DoorProfileFrom(c.term, c.charset);
-    EXPECT_EQ(profile.terminalName, c.name);
-    EXPECT_EQ(profile.characterSet, c.characterSet) << c.name;
-  }
-}
-
 TEST(DoorOptionsTest, NodeNumberInThePrinterDestination) {
   struct Case {
     const char* destination;

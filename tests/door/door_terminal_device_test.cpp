@@ -7,6 +7,7 @@
 #include "shell/program_exit.h"
 #include "terminal/fake_terminal_device.h"
 #include "terminal/terminal_console.h"
+#include "terminal/terminal_profile_loader.h"
 
 namespace netmeridian {
 namespace {
@@ -19,20 +20,18 @@ FakeTerminalDevice BareStreams() {
   FakeTerminalDevice device;
   device.inputIsTerminal = false;
   device.outputIsTerminal = false;
-  device.term.reset();
   device.size.reset();
-  device.utf8 = false;
   return device;
 }
 
 TEST(DoorTerminalDeviceTest, TheConsoleTakesTheCallersTerminalAs80x25InCodePage437) {
   FakeTerminalDevice inner = BareStreams();
   inner.Type("\x82\r");  // é in code page 437, then Enter
-  DoorTerminalDevice door(inner, DoorTerminalProfile{});
-  EXPECT_EQ(door.TerminalName(), "ansi");
+  DoorTerminalDevice door(inner);
   EXPECT_EQ(door.Size(), DoorTerminalDevice::kAssumedSize);
   {
-    TerminalConsole console(door);
+    // A door's profile with nothing set: no TERM, no character set.
+    TerminalConsole console(door, LoadTerminalProfile(TerminalEnvironment{}, TerminalPlace::kDoor));
     console.SetColor(7, 1);
     console.ClearScreen();
     console.PrintText("\xc9\xcd\xbb Caf\x82");
@@ -51,10 +50,9 @@ TEST(DoorTerminalDeviceTest, AKnownSizeIsUsedAndTheCallerCannotSuspend) {
   FakeTerminalDevice inner = BareStreams();
   inner.size = TerminalSize{80, 24};
   inner.suspend = 26;
-  DoorTerminalDevice door(inner, DoorTerminalProfile{"xterm", "UTF-8"});
+  DoorTerminalDevice door(inner);
   EXPECT_EQ(door.Size(), (TerminalSize{80, 24}));
   EXPECT_EQ(door.SuspendCharacter(), 0);
-  EXPECT_EQ(door.TerminalName(), "xterm");
   inner.pendingSignals.suspend = true;
   inner.pendingSignals.hangUp = true;
   const PendingSignals pending = door.TakeSignals();

@@ -20,7 +20,7 @@ struct FakeTerminal {
   PrinterTerminal terminal;
   std::string sent;
   explicit FakeTerminal(TerminalPrinterEntry entry) {
-    terminal.readEntry = [entry] { return entry; };
+    terminal.entry = entry;
     terminal.sendUnseen = [this](std::string_view bytes) { sent += bytes; };
   }
   // What the console does before it draws.

@@ -15,6 +15,15 @@ void Merge(PendingSignals& into, const PendingSignals& from) {
 
 }  // namespace
 
+TerminalProfile XtermProfile() {
+  TerminalProfile profile;
+  profile.capabilities = XtermCapabilities();
+  profile.characters = Utf8CharacterSet();
+  profile.termName = "xterm-256color";
+  profile.termVariable = profile.termName;
+  return profile;
+}
+
 FakeTerminalDevice& FakeTerminalDevice::Type(std::string bytes) {
   script_.push_back([bytes](FakeTerminalDevice& device) {
     device.input_ += bytes;

@@ -7,8 +7,13 @@
 #include <vector>
 
 #include "terminal/terminal_device.h"
+#include "vt/terminal_profile.h"
 
 namespace netmeridian::test_support {
+
+// The profile of an xterm-256color in UTF-8 on a local terminal, as the
+// console tests' terminal is unless a test says otherwise.
+TerminalProfile XtermProfile();
 
 // A terminal device driven by a script: each Wait carries out the next
 // step (bytes typed, a signal, a new size, the end of input, a timeout).
@@ -20,12 +25,6 @@ class FakeTerminalDevice : public TerminalDevice {
   // The terminal as the checks see it.
   bool inputIsTerminal = true;
   bool outputIsTerminal = true;
-  std::optional<std::string> term = std::string("xterm-256color");
-  bool utf8 = true;
-  // What the terminfo database says of `term`; empty: not in it.
-  std::optional<TerminalCapabilities> capabilities = XtermCapabilities();
-  std::optional<std::string> characterSet;  // NETMERIDIAN_CHARSET
-  bool noColour = false;
   std::optional<TerminalSize> size = TerminalSize{80, 25};
   unsigned char suspend = 26;
   bool writesFail = false;
@@ -53,13 +52,6 @@ class FakeTerminalDevice : public TerminalDevice {
 
   bool InputIsTerminal() override { return inputIsTerminal; }
   bool OutputIsTerminal() override { return outputIsTerminal; }
-  std::optional<std::string> TerminalName() override { return term; }
-  bool LocaleIsUtf8() override { return utf8; }
-  std::optional<std::string> CharacterSetSetting() override { return characterSet; }
-  std::optional<TerminalCapabilities> Capabilities(const std::string&) override {
-    return capabilities;
-  }
-  bool NoColourRequested() override { return noColour; }
   std::optional<TerminalSize> Size() override { return size; }
   unsigned char SuspendCharacter() override { return suspend; }
 

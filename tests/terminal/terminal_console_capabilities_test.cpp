@@ -1,6 +1,5 @@
-// The console on terminals its device describes: the entry's strings at
-// start, resume and end, its key strings, an unknown TERM, NO_COLOR and the
-// character set.
+// The console on terminals its profile describes: the entry's strings at
+// start, resume and end, its key strings and the character set.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,6 +7,7 @@
 #include <string>
 
 #include "shell/program_exit.h"
+#include "terminal/character_set_loader.h"
 #include "terminal/fake_terminal_device.h"
 #include "terminal/terminal_console.h"
 
@@ -15,6 +15,7 @@ namespace netmeridian {
 namespace {
 
 using test_support::FakeTerminalDevice;
+using test_support::XtermProfile;
 
 std::optional<ProgramExit> EndOf(const std::function<void()>& action) {
   try {
@@ -43,10 +44,11 @@ std::size_t Count(const std::string& text, std::string_view piece) {
 
 TEST(TerminalConsoleCapabilitiesTest, KeypadTransmitAtStartAndResumeLocalAtEveryRestore) {
   FakeTerminalDevice device;
-  device.capabilities = KeypadEntry();
+  TerminalProfile profile = XtermProfile();
+  profile.capabilities = KeypadEntry();
   device.Type("\x1a").Type("\x1b[G");
   {
-    TerminalConsole console(device);
+    TerminalConsole console(device, profile);
     EXPECT_EQ(device.written.rfind("<smkx>", 0), 0u) << "the first bytes";
     EXPECT_NE(device.crashRestore.find("<rmkx>"), std::string::npos);
     // Suspended and resumed: given back, then taken again.
@@ -60,60 +62,38 @@ TEST(TerminalConsoleCapabilitiesTest, KeypadTransmitAtStartAndResumeLocalAtEvery
   EXPECT_EQ(device.written.substr(device.written.size() - 6), "<rmkx>");
 }
 
-TEST(TerminalConsoleCapabilitiesTest, UnknownTermGetsTheAnsiProfileAndANotice) {
-  FakeTerminalDevice device;
-  device.term = "netmeridian-unknown";
-  device.capabilities = std::nullopt;
-  TerminalConsole console(device);
-  console.SetColor(15, 1);
-  console.ClearScreen();
-  console.PrintText("x");
-  console.Present();
-  EXPECT_EQ(console.UnknownTerminalNotice(),
-            "TERM=netmeridian-unknown is not in the terminfo database; it was taken for a plain "
-            "ANSI terminal");
-  // Bright as bold with 8 colours.
-  EXPECT_NE(device.written.find("\x1b[0;1;37;44m"), std::string::npos);
-  EXPECT_EQ(device.written.find("\x1b[97"), std::string::npos);
-
-  FakeTerminalDevice known;
-  TerminalConsole knownConsole(known);
-  EXPECT_FALSE(knownConsole.UnknownTerminalNotice().has_value());
-}
-
-TEST(TerminalConsoleCapabilitiesTest, NoColorMeansMonochrome) {
-  FakeTerminalDevice device;
-  device.noColour = true;
-  TerminalConsole console(device);
-  console.SetColor(7, 1);
-  console.ClearScreen();
-  console.SetColor(1, 7);
-  console.PrintText("field");
-  console.Present();
-  EXPECT_EQ(device.written.find("\x1b[0;37;44m"), std::string::npos);
-  EXPECT_NE(device.written.find("\x1b[7mfield"), std::string::npos);
-}
-
-TEST(TerminalConsoleCapabilitiesTest, CharacterSetFromTheSettingOrTheLocale) {
+TEST(TerminalConsoleCapabilitiesTest, TheProfilesCharacterSetForScreenAndKeys) {
   FakeTerminalDevice cp437;
-  cp437.characterSet = "CP437";
   cp437.Type("\x82");
-  TerminalConsole console(cp437);
+  TerminalProfile profile = XtermProfile();
+  profile.characters = *LoadCharacterSet("CP437");
+  TerminalConsole console(cp437, profile);
   console.SetColor(7, 1);
   console.ClearScreen();
   console.PrintText("\xdb\xc9");
   console.Present();
   EXPECT_NE(cp437.written.find("\xdb\xc9"), std::string::npos);
   EXPECT_EQ(console.NextKey(), "\x82");
+}
 
+TEST(TerminalConsoleCapabilitiesTest, AnUnknownCharacterSetIsRefusedAfterTheTerminalsChecks) {
   FakeTerminalDevice unknown;
-  unknown.characterSet = "NO-SUCH-SET";
+  TerminalProfile profile = XtermProfile();
+  profile.unknownCharacterSet = "NO-SUCH-SET";
   const std::optional<ProgramExit> refused =
-      EndOf([&] { TerminalConsole refusedConsole(unknown); });
+      EndOf([&] { TerminalConsole refusedConsole(unknown, profile); });
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->status, kExitUsage);
   EXPECT_NE(refused->message.find("NETMERIDIAN_CHARSET=NO-SUCH-SET"), std::string::npos);
   EXPECT_TRUE(unknown.calls.empty()) << "refused before the terminal was taken";
+
+  // A terminal that cannot be used at all is what the message names.
+  FakeTerminalDevice notATerminal;
+  notATerminal.inputIsTerminal = false;
+  const std::optional<ProgramExit> first =
+      EndOf([&] { TerminalConsole refusedConsole(notATerminal, profile); });
+  ASSERT_TRUE(first);
+  EXPECT_NE(first->message.find("standard input is not a terminal"), std::string::npos);
 }
 
 }  // namespace

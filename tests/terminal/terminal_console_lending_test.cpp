@@ -15,6 +15,7 @@ namespace netmeridian {
 namespace {
 
 using test_support::FakeTerminalDevice;
+using test_support::XtermProfile;
 using test_support::VtScreen;
 
 void DrawSample(Console& console) {
@@ -34,7 +35,7 @@ std::string ShownRow(const std::string& written, int row) {
 
 TEST(TerminalConsoleLendingTest, HookRunsBeforeEachOwnWriteAndNotBeforeUnseenBytes) {
   FakeTerminalDevice device;
-  TerminalConsole console(device);
+  TerminalConsole console(device, XtermProfile());
   device.TakeWritten();
   console.beforeOutput = [&device] { device.written += "<hook>"; };
 
@@ -55,7 +56,7 @@ TEST(TerminalConsoleLendingTest, HookRunsBeforeEachOwnWriteAndNotBeforeUnseenByt
 
 TEST(TerminalConsoleLendingTest, LentTerminalIsAsFoundAndTheScreenIsDrawnAgainAfterwards) {
   FakeTerminalDevice device;
-  TerminalConsole console(device);
+  TerminalConsole console(device, XtermProfile());
   DrawSample(console);
   console.Present();
   device.calls.clear();
@@ -86,7 +87,7 @@ TEST(TerminalConsoleLendingTest, LentTerminalIsAsFoundAndTheScreenIsDrawnAgainAf
 TEST(TerminalConsoleLendingTest, TerminalThatHasGoneIsNotLent) {
   FakeTerminalDevice device;
   device.Type("x").EndInput();
-  TerminalConsole console(device);
+  TerminalConsole console(device, XtermProfile());
   EXPECT_EQ(console.NextKey(), "x");
   const auto end = [&]() -> std::optional<int> {
     try {

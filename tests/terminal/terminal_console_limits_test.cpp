@@ -19,6 +19,7 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 using test_support::EndOf;
 using test_support::FakeTerminalDevice;
+using test_support::XtermProfile;
 using test_support::VtScreen;
 
 // The session's clock, moved by the waits of the script: each wait that
@@ -66,7 +67,7 @@ TEST(TerminalConsoleLimitsTest, TimeUpEndsTheWaitWithTheFarewellOnALineBelowTheS
   SessionLimits limits({.timeLeft = seconds(60), .idleLimit = {}}, clock.Function());
   FakeTerminalDevice device;
   device.Then(clock.Sleep());
-  TerminalConsole console(device);
+  TerminalConsole console(device, XtermProfile());
   console.LimitSession(limits);
   console.SetColor(7, 1);
   console.ClearScreen();
@@ -97,7 +98,7 @@ TEST(TerminalConsoleLimitsTest, IdleLimitBeepsOnceThenSaysGoodbye) {
       .Type("a")             // 200 s in: the count starts again
       .Then(clock.Sleep())   // 270 s later: the beep
       .Then(clock.Sleep());  // 30 s more: goodbye
-  TerminalConsole console(device);
+  TerminalConsole console(device, XtermProfile());
   console.LimitSession(limits);
   EXPECT_EQ(console.NextKey(), "a");
   EXPECT_EQ(device.TakeWritten().find('\a'), std::string::npos);
@@ -118,7 +119,7 @@ TEST(TerminalConsoleLimitsTest, TheTimeLeftCutsTheEscapeTimeoutShort) {
   // A lone ESC 10 ms before the time is up: the wait for the rest of a
   // sequence ends with the time, not 25 ms later.
   device.Then(clock.WakeAfter(milliseconds(59990))).Type("\x1b").Then(clock.Sleep());
-  TerminalConsole console(device);
+  TerminalConsole console(device, XtermProfile());
   console.LimitSession(limits);
   const auto end = EndOf([&] { console.NextKey(); });
   ASSERT_TRUE(end.has_value());
@@ -129,7 +130,7 @@ TEST(TerminalConsoleLimitsTest, TheTimeLeftCutsTheEscapeTimeoutShort) {
 TEST(TerminalConsoleLimitsTest, WithoutLimitsAWaitHasNoTimeout) {
   FakeTerminalDevice device;
   device.Type("x");
-  TerminalConsole console(device);
+  TerminalConsole console(device, XtermProfile());
   EXPECT_EQ(console.NextKey(), "x");
   EXPECT_EQ(device.waitTimeouts, std::vector<int>{-1});
 }

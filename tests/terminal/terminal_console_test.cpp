@@ -16,6 +16,7 @@ namespace {
 
 using test_support::EndOf;
 using test_support::FakeTerminalDevice;
+using test_support::XtermProfile;
 using test_support::VtScreen;
 
 constexpr const char* kRestoreTail = "\x1b[?25h\x1b[0 q\x1b[?7h";
@@ -45,27 +46,30 @@ std::string ShownRow(const FakeTerminalDevice& device, int row) {
 TEST(TerminalConsoleTest, UnsuitableTerminalIsRefusedUntouched) {
   struct Case {
     const char* name;
-    std::function<void(FakeTerminalDevice&)> setUp;
+    std::function<void(FakeTerminalDevice&, TerminalProfile&)> setUp;
     const char* messagePart;
   };
   const Case cases[] = {
-      {"input", [](FakeTerminalDevice& d) { d.inputIsTerminal = false; },
+      {"input", [](FakeTerminalDevice& d, TerminalProfile&) { d.inputIsTerminal = false; },
        "standard input is not a terminal"},
-      {"output", [](FakeTerminalDevice& d) { d.outputIsTerminal = false; },
+      {"output", [](FakeTerminalDevice& d, TerminalProfile&) { d.outputIsTerminal = false; },
        "standard output is not a terminal"},
-      {"no TERM", [](FakeTerminalDevice& d) { d.term.reset(); }, "TERM is not set"},
-      {"empty TERM", [](FakeTerminalDevice& d) { d.term = ""; }, "TERM is not set"},
+      {"no TERM", [](FakeTerminalDevice&, TerminalProfile& p) { p.termName.reset(); },
+       "TERM is not set"},
+      {"empty TERM", [](FakeTerminalDevice&, TerminalProfile& p) { p.termName = ""; },
+       "TERM is not set"},
       {"dumb",
-       [](FakeTerminalDevice& d) {
-         d.term = "dumb";
-         d.capabilities->canAddressCursor = false;
+       [](FakeTerminalDevice&, TerminalProfile& p) {
+         p.termName = "dumb";
+         p.capabilities.canAddressCursor = false;
        },
        "TERM=dumb"},
   };
   for (const Case& c : cases) {
     FakeTerminalDevice device;
-    c.setUp(device);
-    const auto end = EndOf([&] { TerminalConsole console(device); });
+    TerminalProfile profile = XtermProfile();
+    c.setUp(device, profile);
+    const auto end = EndOf([&] { TerminalConsole console(device, profile); });
     ASSERT_TRUE(end.has_value()) << c.name;
     EXPECT_EQ(end->status, kExitUsage) << c.name;
     EXPECT_NE(end->message.find(c.messagePart), std::string::npos) << c.name << ": " << end->message;
@@ -76,13 +80,13 @@ TEST(TerminalConsoleTest, UnsuitableTerminalIsRefusedUntouched) {
   // Larger than needed is fine.
   FakeTerminalDevice large;
   large.size = TerminalSize{200, 60};
-  EXPECT_FALSE(EndOf([&] { TerminalConsole console(large); }).has_value());
+  EXPECT_FALSE(EndOf([&] { TerminalConsole console(large, XtermProfile()); }).has_value());
 }
 
 TEST(TerminalConsoleTest, KeysInTypingOrderAndTheScreenShownAtTheWait) {
   FakeTerminalDevice device;
   device.Type("ab\x1b[A").Type("c");
-  TerminalConsole console(device);
+  TerminalConsole console(device, XtermProfile());
   DrawSample(console);
   EXPECT_EQ(console.NextKey(), "a");
   // The wait showed the screen before the first key was taken.
@@ -100,7 +104,9 @@ TEST(TerminalConsoleTest, LoneEscapeAfterTheEscapeTimeoutOfTheSettings) {
     SCOPED_TRACE(timeout);
     FakeTerminalDevice device;
     device.Type("\x1b").NothingFor(timeout).Type("\x1b").Type("[B");
-    TerminalConsole console(device, KeyboardSettings{.escapeTimeoutMilliseconds = timeout});
+    TerminalProfile profile = XtermProfile();
+    profile.keyboard.escapeTimeoutMilliseconds = timeout;
+    TerminalConsole console(device, profile);
     EXPECT_EQ(console.NextKey(), std::string(1, keys::kEscape));
     // The rest of a sequence within the timeout completes it.
     EXPECT_EQ(console.NextKey(), keys::Extended(keys::kScanDown));
@@ -111,13 +117,15 @@ TEST(TerminalConsoleTest, LoneEscapeAfterTheEscapeTimeoutOfTheSettings) {
 TEST(TerminalConsoleTest, ByteDelFollowsTheKeyboardSettings) {
   FakeTerminalDevice device;
   device.Type("\x08\x7f");
-  TerminalConsole console(device);
+  TerminalConsole console(device, XtermProfile());
   EXPECT_EQ(console.NextKey(), std::string(1, keys::kBackspace));
   EXPECT_EQ(console.NextKey(), std::string(1, keys::kBackspace));
 
   FakeTerminalDevice bbs;
   bbs.Type("\x08\x7f");
-  TerminalConsole bbsConsole(bbs, KeyboardSettings{.deleteByte = KeyDecoder::DeleteByte::kDelete});
+  TerminalProfile bbsProfile = XtermProfile();
+  bbsProfile.keyboard.deleteByte = KeyDecoder::DeleteByte::kDelete;
+  TerminalConsole bbsConsole(bbs, bbsProfile);
   EXPECT_EQ(bbsConsole.NextKey(), std::string(1, keys::kBackspace));
   EXPECT_EQ(bbsConsole.NextKey(), keys::Extended(keys::kScanDelete));
 }
@@ -141,7 +149,7 @@ TEST(TerminalConsoleTest, EndsOfTheProgramFromTheTerminal) {
     c.script(device);
     std::optional<ProgramExit> end;
     {
-      TerminalConsole console(device);
+      TerminalConsole console(device, XtermProfile());
       DrawSample(console);
       EXPECT_EQ(console.NextKey(), "x") << c.name;
       end = EndOf([&] {
@@ -167,7 +175,7 @@ TEST(TerminalConsoleTest, EndsOfTheProgramFromTheTerminal) {
 TEST(TerminalConsoleTest, FinishBelowTheScreenForAMessage) {
   FakeTerminalDevice device;
   {
-    TerminalConsole console(device);
+    TerminalConsole console(device, XtermProfile());
     DrawSample(console);
     console.Finish(TerminalConsole::CursorAtEnd::kBelowTheScreen);
     EXPECT_EQ(device.calls.back(), "close");
@@ -183,7 +191,7 @@ TEST(TerminalConsoleTest, FinishBelowTheScreenForAMessage) {
 TEST(TerminalConsoleTest, OrdinaryEndLeavesTheCursorWhereTheScreenHasIt) {
   FakeTerminalDevice device;
   {
-    TerminalConsole console(device);
+    TerminalConsole console(device, XtermProfile());
     DrawSample(console);
     console.Locate(20, 1);
   }
@@ -198,7 +206,7 @@ TEST(TerminalConsoleTest, OrdinaryEndLeavesTheCursorWhereTheScreenHasIt) {
 
 TEST(TerminalConsoleTest, PresentSendsOnlyWhatChanged) {
   FakeTerminalDevice device;
-  TerminalConsole console(device);
+  TerminalConsole console(device, XtermProfile());
   DrawSample(console);
   console.Present();
   // The first frame clears the terminal and draws what differs from blank.
@@ -214,7 +222,7 @@ TEST(TerminalConsoleTest, PresentSendsOnlyWhatChanged) {
 TEST(TerminalConsoleTest, TooSmallShowsANoticeDropsKeysAndRedrawsWhenLargeAgain) {
   FakeTerminalDevice device;
   device.Type("a").Resize(78, 22).Type("k\r").Resize(80, 25).Type("m");
-  TerminalConsole console(device);
+  TerminalConsole console(device, XtermProfile());
   DrawSample(console);
   console.Present();
   device.TakeWritten();
@@ -246,7 +254,7 @@ TEST(TerminalConsoleTest, TooSmallAtStartWaitsWithANoticeAndStartsWhenEnlarged) 
     FakeTerminalDevice device;
     device.size = small;
     device.Type("k").Resize(80, 25).Type("m");
-    TerminalConsole console(device);
+    TerminalConsole console(device, XtermProfile());
     const std::string atStart = device.TakeWritten();
     EXPECT_NE(atStart.find("Netmeridian needs an 80x25 terminal; this one is " + found),
               std::string::npos)
@@ -261,7 +269,7 @@ TEST(TerminalConsoleTest, TooSmallAtStartWaitsWithANoticeAndStartsWhenEnlarged) 
 TEST(TerminalConsoleTest, BreakStillWorksWhileTooSmall) {
   FakeTerminalDevice device;
   device.Resize(60, 20).Type("a\x03");
-  TerminalConsole console(device);
+  TerminalConsole console(device, XtermProfile());
   const auto end = EndOf([&] { console.NextKey(); });
   ASSERT_TRUE(end.has_value());
   EXPECT_EQ(end->status, kExitBreak);
@@ -270,7 +278,7 @@ TEST(TerminalConsoleTest, BreakStillWorksWhileTooSmall) {
 TEST(TerminalConsoleTest, GrowingRedrawsEverything) {
   FakeTerminalDevice device;
   device.Resize(120, 40).Type("z");
-  TerminalConsole console(device);
+  TerminalConsole console(device, XtermProfile());
   DrawSample(console);
   console.Present();
   device.TakeWritten();
@@ -281,7 +289,7 @@ TEST(TerminalConsoleTest, GrowingRedrawsEverything) {
 TEST(TerminalConsoleTest, CtrlZSuspendsAndResumesWithAFullRedraw) {
   FakeTerminalDevice device;
   device.Type("\x1a").Type("q");
-  TerminalConsole console(device);
+  TerminalConsole console(device, XtermProfile());
   DrawSample(console);
   console.Present();
   device.calls.clear();
@@ -313,7 +321,7 @@ TEST(TerminalConsoleTest, StopAndContinueFromOutside) {
   for (const Case& c : cases) {
     FakeTerminalDevice device;
     device.Raise(c.signal).Type("q");
-    TerminalConsole console(device);
+    TerminalConsole console(device, XtermProfile());
     DrawSample(console);
     console.Present();
     device.calls.clear();
@@ -329,7 +337,7 @@ TEST(TerminalConsoleTest, TerminateWhileStoppedEndsOnResume) {
   FakeTerminalDevice device;
   device.whileStopped = [](FakeTerminalDevice& d) { d.pendingSignals.terminate = true; };
   device.Type("\x1a");
-  TerminalConsole console(device);
+  TerminalConsole console(device, XtermProfile());
   const auto end = EndOf([&] { console.NextKey(); });
   ASSERT_TRUE(end.has_value());
   EXPECT_EQ(end->status, kExitTerminated);
@@ -337,7 +345,7 @@ TEST(TerminalConsoleTest, TerminateWhileStoppedEndsOnResume) {
 
 TEST(TerminalConsoleTest, TerminalGoneWhileDrawingEndsTheProgram) {
   FakeTerminalDevice device;
-  TerminalConsole console(device);
+  TerminalConsole console(device, XtermProfile());
   DrawSample(console);
   device.writesFail = true;
   const auto end = EndOf([&] { console.Present(); });
@@ -347,7 +355,7 @@ TEST(TerminalConsoleTest, TerminalGoneWhileDrawingEndsTheProgram) {
 
 TEST(TerminalConsoleTest, TakesTheTerminalWithAutoWrapOffAndACrashRestore) {
   FakeTerminalDevice device;
-  TerminalConsole console(device);
+  TerminalConsole console(device, XtermProfile());
   EXPECT_EQ(device.calls, (std::vector<std::string>{"open"}));
   EXPECT_EQ(device.written, "\x1b[?7l");
   EXPECT_NE(device.crashRestore.find("\x1b[25;1H\r\n"), std::string::npos);
@@ -363,7 +371,7 @@ TEST(TerminalConsoleTest, PtyWithoutSizeAsksTheTerminal) {
   device.size.reset();
   // The answer comes in two reads, with keys typed around it.
   device.Type("a\x1b[25;").Type("80Rb").Raise({.resize = true}).Type("c");
-  TerminalConsole console(device);
+  TerminalConsole console(device, XtermProfile());
   EXPECT_EQ(device.calls, (std::vector<std::string>{"open"}));
   EXPECT_EQ(device.waitTimeouts.front(), kSizeAnswerTimeoutMilliseconds);
   const std::string written = device.TakeWritten();
@@ -385,7 +393,7 @@ TEST(TerminalConsoleTest, ASizeThePtyGetsWhileAskingWinsOverTheAnswer) {
   FakeTerminalDevice device;
   device.size.reset();
   device.Resize(70, 20).Type("\x1b[25;80R");
-  TerminalConsole console(device);
+  TerminalConsole console(device, XtermProfile());
   EXPECT_NE(device.TakeWritten().find("this one is 70x20"), std::string::npos);
 }
 
@@ -422,7 +430,7 @@ TEST(TerminalConsoleTest, PtyWithoutSizeIsRefusedWithoutAFittingAnswer) {
     FakeTerminalDevice device;
     device.size.reset();
     c.script(device);
-    const auto end = EndOf([&] { TerminalConsole console(device); });
+    const auto end = EndOf([&] { TerminalConsole console(device, XtermProfile()); });
     ASSERT_TRUE(end.has_value());
     EXPECT_EQ(end->status, c.status);
     EXPECT_NE(end->message.find(c.messagePart), std::string::npos) << end->message;
@@ -436,7 +444,7 @@ TEST(TerminalConsoleTest, BreakWhileAskingForTheSizeEndsAtTheFirstKeyWait) {
   FakeTerminalDevice device;
   device.size.reset();
   device.Raise({.interrupt = true}).Type("\x1b[30;100R");
-  TerminalConsole console(device);
+  TerminalConsole console(device, XtermProfile());
   const auto end = EndOf([&] { console.NextKey(); });
   ASSERT_TRUE(end.has_value());
   EXPECT_EQ(end->status, kExitBreak);

@@ -11,14 +11,14 @@ namespace {
 using Environment = std::map<std::string, std::string>;
 using DeleteByte = KeyDecoder::DeleteByte;
 
+// The terminal type is TERM's value here.
 KeyboardSettings SettingsFor(const Environment& environment, bool door = false) {
-  return KeyboardSettingsFor(
-      [&](std::string_view name) -> std::optional<std::string> {
-        const auto found = environment.find(std::string(name));
-        if (found == environment.end()) return std::nullopt;
-        return found->second;
-      },
-      door);
+  const auto variable = [&](std::string_view name) -> std::optional<std::string> {
+    const auto found = environment.find(std::string(name));
+    if (found == environment.end()) return std::nullopt;
+    return found->second;
+  };
+  return KeyboardSettingsFor(variable, variable("TERM"), door);
 }
 
 TEST(KeyboardSettingsTest, EscapeTimeoutForTheSession) {

@@ -32,8 +32,11 @@ inline const TerminalProfile kScreenUtf8{WithoutBackgroundColourErase(XtermCapab
                                          Utf8CharacterSet()};
 inline const TerminalProfile kAnsiUtf8{AnsiEntryCapabilities(), Utf8CharacterSet()};
 inline const TerminalProfile kMonochromeUtf8{MonochromeCapabilities(), Utf8CharacterSet()};
-inline const TerminalProfile kAllProfiles[] = {kXtermUtf8,  kXtermAscii, kLinuxUtf8,    kLinuxAscii,
-                                               kScreenUtf8, kAnsiUtf8,   kMonochromeUtf8};
+// A BBS caller's terminal: no repeat, no column or row position.
+inline const TerminalProfile kAnsiBbsUtf8{AnsiBbsCapabilities(), Utf8CharacterSet()};
+inline const TerminalProfile kAllProfiles[] = {kXtermUtf8,  kXtermAscii, kLinuxUtf8,
+                                               kLinuxAscii, kScreenUtf8, kAnsiUtf8,
+                                               kMonochromeUtf8, kAnsiBbsUtf8};
 
 // The terminal colour (0-7 normal, 8-15 bright) that a DOS colour must show
 // as: 0 black, 1 blue, 2 green, 3 cyan, 4 red, 5 magenta, 6 brown (the

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
+#include "shell/key_wait.h"
+#include "shell/screen_furniture.h"
 #include "vt/renderer_checks.h"
 #include "vt/terminal_renderer.h"
 
@@ -217,6 +220,43 @@ TEST(TerminalRendererTest, ShortUnchangedGapIsWrittenOverWhereThatIsShorter) {
     EXPECT_EQ(screen.Draw(), c.bytes);
     EXPECT_EQ(screen.Mismatch(), "");
   }
+}
+
+// Code page 437 on the wire, as a BBS caller's terminal takes it: every
+// glyph its own byte.
+CharacterSet CodePage437() {
+  CharacterSet set;
+  set.name = "CP437";
+  set.input = CharacterSet::Input::kSingleByte;
+  std::array<std::string, 256> encoded;
+  for (int code = 0; code < 256; ++code) encoded[code] = std::string(1, static_cast<char>(code));
+  SetGlyphs(set, encoded);
+  return set;
+}
+
+// The start screen for a caller whose terminal has no repeat sequence: the
+// blue blanks as one clear, moves and erases, not written out.
+TEST(TerminalRendererTest, TheStartScreenWithoutRepeatInFewBytes) {
+  MemoryConsole console;
+  console.SetColor(7, 1);
+  console.ClearScreen();
+  DrawBanner(console);
+  console.Press(" ");  // the key the prompt waits for
+  PressAnyKeyPrompt(console);
+
+  TerminalRenderer bbs(TerminalProfile{AnsiBbsCapabilities(), CodePage437()});
+  bbs.SetTerminalSize(80, 25);
+  const std::string bytes = bbs.StartSequence() + bbs.Frame(console.Screen());
+  EXPECT_LE(bytes.size(), 1100u);
+  EXPECT_EQ(bytes.find("b"), std::string::npos) << "no ESC [ n b, nor a letter b on the screen";
+  EXPECT_NE(bytes.find("\xdb\xdb"), std::string::npos);
+
+  // The same frame in UTF-8 shows the screen exactly.
+  TerminalRenderer shown(kAnsiBbsUtf8);
+  shown.SetTerminalSize(80, 25);
+  VtScreen terminal(25, 80, true);
+  terminal.Feed(shown.StartSequence() + shown.Frame(console.Screen()));
+  EXPECT_EQ(Difference(terminal, console.Screen(), kAnsiBbsUtf8), "");
 }
 
 }  // namespace
