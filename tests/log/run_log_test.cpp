@@ -71,9 +71,9 @@ using test_support::EnvironmentSetting;
 // of the record left out: a recorder here, the system log in the program.
 TEST(RunLogTest, TheLinesGoToItsWriterWithThePrivateAnswersWithheld) {
   const EnvironmentSetting logOn("NETMERIDIAN_LOG", nullptr);
-  const EnvironmentSetting term("TERM", "vt100");
   std::vector<RunLogLines> written;
   RunLog log([&written](const RunLogLines& lines) { written.push_back(lines); });
+  log.NoteTerm("vt100");
   log.NotePrinterDestination("|lp -d lobby");
   log.NotePrintoutStarted();
   ApplicantRecord record;
