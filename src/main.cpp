@@ -26,6 +26,7 @@
 #include "shell/session_limits.h"
 #include "shell/text_helpers.h"
 #include "vt/keyboard_settings.h"
+#include "terminal/last_line_hold.h"
 #include "terminal/posix_terminal_device.h"
 #include "terminal/signals.h"
 #include "terminal/terminal_console.h"
@@ -79,6 +80,9 @@ struct Caller {
   KeyboardSettings keyboard;
   std::string printerDestination;
   SessionLimits* limits = nullptr;  // a door's time and idle limits
+  // How long the last screen stays once the program has ended: a door's
+  // host clears the caller's screen as soon as the door ends.
+  std::chrono::milliseconds holdAtEnd{0};
 };
 
 // The environment as the keyboard settings read it.
@@ -107,6 +111,7 @@ ProgramExit RunOnTerminal(const Caller& caller, RunLog& runLog, std::string& ter
   TerminalDevice& device = caller.device;
   TerminalConsole console(device, caller.keyboard);
   if (caller.limits != nullptr) console.LimitSession(*caller.limits);
+  console.HoldAtEnd(caller.holdAtEnd);
   PrinterTerminalAttachment attachment(printerTerminal, console, caller.input, caller.output);
   printer.beforeOutput = [&console] { console.Present(); };
   // A printer that takes no more must not make Ctrl+C, SIGTERM or a
@@ -207,7 +212,8 @@ ProgramExit RunAsDoor(const std::string& dropFilePath, std::optional<int> node, 
                       terminal.OutputDescriptor(),
                       KeyboardSettingsFor(EnvironmentVariable, true),
                       WithNodeNumber(PrinterDestinationFromEnvironment(), door.node),
-                      &limits};
+                      &limits,
+                      kDoorLastLineHold};
   return RunOnTerminal(caller, runLog, terminalNotice);
 }
 

@@ -148,7 +148,8 @@ TEST_P(DoorKindTest, SignupPrintsIntoTheNodesFile) {
 }
 
 // Left alone at the start screen, the caller's minute runs out: the program
-// ends within a minute and a second with the line on a row of its own. The
+// ends within a minute and a second, plus the two seconds the line is held,
+// with the line on a row of its own. The
 // screen went out in code page 437 (the door's default) to a TERM that is
 // not set, drawn with the ANSI profile.
 TEST_P(DoorKindTest, TheCallersMinuteRunsOut) {
@@ -165,10 +166,10 @@ TEST_P(DoorKindTest, TheCallersMinuteRunsOut) {
   // ... and gone by its end.
   ASSERT_TRUE(session.ExitsWith(
       ExitStatus::Exited(0),
-      std::chrono::duration_cast<milliseconds>(seconds(61) - (Clock::now() - start))));
+      std::chrono::duration_cast<milliseconds>(seconds(63) - (Clock::now() - start))));
   const auto elapsed = Clock::now() - start;
-  EXPECT_GE(elapsed, seconds(59));
-  EXPECT_LE(elapsed, seconds(61));
+  EXPECT_GE(elapsed, seconds(61));
+  EXPECT_LE(elapsed, seconds(63));
   const int row = RowOfItsOwn(session.Screen(), kTimeUp);
   EXPECT_GT(row, 0) << session.Screen().Dump();
   EXPECT_TRUE(SettingsRestored(session));
@@ -307,11 +308,81 @@ TEST(DoorIdleTest, ThreeSecondsWithoutAKeyEndTheDoor) {
   ASSERT_TRUE(session.WaitUntil("the beep", [](const VtermScreen& screen) {
     return screen.Bells() == 1;
   }));
-  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(0), seconds(5)));
+  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(0), seconds(7)));
   EXPECT_EQ(session.Screen().Bells(), 1);
   EXPECT_GT(RowOfItsOwn(session.Screen(), "No key for 3 seconds: goodbye."), 0)
       << session.Screen().Dump();
   EXPECT_TRUE(SettingsRestored(session));
+}
+
+// The host clears the caller's screen as soon as the door ends: the last
+// line stays about two seconds first, and a key ends the wait at once.
+// Each ending as a door meets it: the time is up (CHAIN.TXT's seconds), no
+// key came, a Break, and the thank-you line of choice 7.
+TEST(DoorLastLineTest, TheLastLineStaysUntilAKeyOrAboutTwoSeconds) {
+  struct Case {
+    const char* name;
+    const char* idle;        // NETMERIDIAN_IDLE
+    std::string_view keys;   // after the start screen; empty: none
+    std::string_view line;   // on a row of its own, or on the screen at least
+    int status;
+  };
+  const Case cases[] = {
+      {"the time is up", "0", "", kTimeUp, 0},
+      {"no key came", "1", "", "No key for 1 second: goodbye.", 0},
+      {"a Break", "0", keys::kCtrlC, "*Break*", 130},
+      {"choice 7", "0", "7\r", "Thank You For Investigating Netmeridian", 0},
+  };
+  for (const Case& test : cases) {
+    for (const bool keyEndsIt : {false, true}) {
+      SCOPED_TRACE(std::string(test.name) + (keyEndsIt ? ", then a key" : ", left alone"));
+      std::string chain = DropFileContent(Kind::kChainTxt, true);
+      // Three seconds for the time up; long enough for the others.
+      chain.replace(chain.find("60.00"), 5, test.line == kTimeUp ? "3" : "600");
+      const NodeFolder node("CHAIN.TXT", chain);
+      ProgramOptions options;
+      options.arguments = {"--door", node.dropFile};
+      options.environment["NETMERIDIAN_IDLE"] = test.idle;
+      options.environment["NETMERIDIAN_CHARSET"] = "UTF-8";
+      ProgramSession session(options);
+      if (!test.keys.empty()) {
+        ASSERT_TRUE(session.PassStartScreen());
+        ASSERT_TRUE(session.WaitUntil("the menu", ShowsMenuAwaitingChoice));
+        session.Send(test.keys);
+      }
+      ASSERT_TRUE(session.WaitUntil("the last line", [&](const VtermScreen& screen) {
+        return AnyRowContains(screen, test.line);
+      }, seconds(10)));
+      const Clock::time_point shown = Clock::now();
+      // Still in view a second later, the program not yet ended ...
+      ASSERT_FALSE(session.WaitForExit(milliseconds(1000)).has_value()) << "no hold";
+      EXPECT_TRUE(AnyRowContains(session.Screen(), test.line)) << session.Screen().Dump();
+      if (keyEndsIt) {
+        // ... until a key ends the hold at once.
+        session.Send(" ");
+        ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(test.status), milliseconds(600)));
+      } else {
+        // ... or the hold ends by itself about two seconds after the line.
+        ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(test.status), seconds(3)));
+        EXPECT_GE(Clock::now() - shown, milliseconds(1500));
+      }
+      EXPECT_TRUE(SettingsRestored(session));
+    }
+  }
+}
+
+// A caller without ANSI has the one line in view for as long.
+TEST(DoorLastLineTest, TheLineForACallerWithoutAnsiStaysAsWell) {
+  const NodeFolder node("DOOR32.SYS", DropFileContent(Kind::kDoor32Sys, false));
+  ProgramOptions options;
+  options.arguments = {"--door", node.dropFile};
+  ProgramSession session(options);
+  ASSERT_TRUE(session.WaitUntil("the line", [](const VtermScreen& screen) {
+    return AnyRowContains(screen, kAnsiNeeded);
+  }));
+  ASSERT_FALSE(session.WaitForExit(milliseconds(1000)).has_value()) << "no hold";
+  session.Send(" ");
+  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(0), milliseconds(600)));
 }
 
 // Outside a door there is no idle limit unless one is set.
