@@ -83,6 +83,7 @@ struct Caller {
   // How long the last screen stays once the program has ended: a door's
   // host clears the caller's screen as soon as the door ends.
   std::chrono::milliseconds holdAtEnd{0};
+  bool door = false;  // run as a BBS door, the caller reached through the host
 };
 
 // The environment as the keyboard settings read it.
@@ -101,6 +102,7 @@ ProgramExit RunOnTerminal(const Caller& caller, RunLog& runLog, std::string& ter
   PrinterWait printerWait;
   PrinterTerminal printerTerminal;
   printerTerminal.readEntry = TerminalPrinterEntryFromTerminfo;
+  printerTerminal.throughBbsHost = caller.door;
   const std::string& printerDestination = caller.printerDestination;
   runLog.NotePrinterDestination(printerDestination);
   printerWait.SetTimeout(PrinterTimeoutFromEnvironment());
@@ -213,7 +215,8 @@ ProgramExit RunAsDoor(const std::string& dropFilePath, std::optional<int> node, 
                       KeyboardSettingsFor(EnvironmentVariable, true),
                       WithNodeNumber(PrinterDestinationFromEnvironment(), door.node),
                       &limits,
-                      kDoorLastLineHold};
+                      kDoorLastLineHold,
+                      true};
   return RunOnTerminal(caller, runLog, terminalNotice);
 }
 

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "printer/printer_messages.h"
 #include "shell/program_exit.h"
@@ -212,16 +213,20 @@ int ZmodemPrinterPort::RunSender(const PrinterTerminal::Lent& terminal) {
 
   // The file's own name is what the caller receives: sz sends the last
   // part of the path. Quiet, binary, and the file removed once sent.
+  // Through a BBS host every control character goes escaped, so that no
+  // bare LF is left for the host to make CR LF.
   std::string program = sender_;
   char quiet[] = "-q";
   char binary[] = "-b";
   char unlinkWhenSent[] = "-u";
+  char escapeControls[] = "-e";
   char endOfOptions[] = "--";
   std::string path = path_;
-  char* arguments[] = {program.data(), quiet,       binary, unlinkWhenSent,
-                       endOfOptions,   path.data(), nullptr};
+  std::vector<char*> arguments = {program.data(), quiet, binary, unlinkWhenSent};
+  if (terminal_.throughBbsHost) arguments.push_back(escapeControls);
+  arguments.insert(arguments.end(), {endOfOptions, path.data(), nullptr});
   pid_t child = -1;
-  const int error = posix_spawn(&child, program.c_str(), &actions, &attributes, arguments, environ);
+  const int error = posix_spawn(&child, program.c_str(), &actions, &attributes, arguments.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (error != 0) {

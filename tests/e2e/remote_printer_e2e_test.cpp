@@ -248,6 +248,36 @@ TEST(ZmodemPrinterTest, CallerReceivesThePrintoutAsTheNamedFile) {
   EXPECT_TRUE(SettingsRestored(session));
 }
 
+// A door under a host that writes every LF of the door's output as CR LF
+// (ENiGMA's): the printout still arrives byte for byte, and the end of the
+// transfer is taken for what it is.
+TEST(ZmodemPrinterTest, ADoorsCallerReceivesThePrintoutThroughAHostThatAddsCrBeforeLf) {
+  ASSERT_TRUE(ProgramInPath("rz")) << "lrzsz is installed by scripts/ensure_packages.sh";
+  const FileRun toFile = PrintToFile();
+  ASSERT_FALSE(toFile.printout.empty());
+
+  test_support::TempFolder temporary;
+  test_support::TempFolder downloads;
+  test_support::TempFolder nodeFolder;
+  const fs::path dropFile = nodeFolder.Path() / "DOOR32.SYS";
+  std::ofstream(dropFile, std::ios::binary)
+      << "0\r\n0\r\n38400\r\nENiGMA 1/2\r\n1\r\nAda Caller\r\nada\r\n20\r\n30\r\n1\r\n3\r\n";
+  ProgramOptions options;
+  options.arguments = {"--door", dropFile.string()};
+  options.environment["NETMERIDIAN_PRINTER"] = "zmodem:application.txt";
+  options.environment["NETMERIDIAN_CHARSET"] = "UTF-8";
+  options.environment["TMPDIR"] = temporary.Path().string();
+  ProgramSession session(options);
+  ASSERT_TRUE(SignUp(session, CardApplicant(), Account::kLeisureTime));
+  ASSERT_TRUE(AwaitZmodemOffer(session));
+  ASSERT_TRUE(ReceiveWithRz(session, downloads.Path(), {.hostAddsCrBeforeLf = true}));
+  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(0)));
+
+  EXPECT_EQ(NamesIn(downloads.Path()), std::vector<std::string>{"application.txt"});
+  EXPECT_EQ(FileContent(downloads.Path() / "application.txt"), toFile.printout);
+  EXPECT_TRUE(NamesIn(temporary.Path()).empty()) << "nothing is left once the caller has it";
+}
+
 TEST(ZmodemPrinterTest, TransferThatFailsKeepsThePrintoutInAFileTheMessageNames) {
   const FileRun toFile = PrintToFile();
   ASSERT_FALSE(toFile.printout.empty());
