@@ -1,4 +1,5 @@
 #include <sys/prctl.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -220,6 +221,26 @@ ProgramExit RunAsDoor(const std::string& dropFilePath, std::optional<int> node, 
   return RunOnTerminal(caller, runLog, terminalNotice);
 }
 
+// The one line a door's caller reads when the door cannot start and
+// standard error is the caller's terminal (a host that runs its doors on a
+// pty, as ENiGMA does, puts all three descriptors on it).
+constexpr std::string_view kDoorCannotStart =
+    "Netmeridian cannot start just now; the sysop's system log tells why.";
+
+// Keeps a door's start error in view as a door's last line is: the host
+// clears the caller's screen as soon as the door has ended.
+void HoldDoorStartError() {
+  if (::isatty(STDIN_FILENO) != 1 || ::isatty(STDOUT_FILENO) != 1) return;
+  try {
+    PosixTerminalDevice device;
+    device.Open("");
+    HoldLastLine(device, kDoorLastLineHold);
+    device.Close();
+  } catch (ProgramExit&) {
+    // A terminal that cannot be set up is not waited on.
+  }
+}
+
 int Run(int argumentCount, const char* const* arguments) {
   // The applicant's social security number, card number and password pass
   // through this process's memory: no core dump may keep them, and no other
@@ -243,14 +264,31 @@ int Run(int argumentCount, const char* const* arguments) {
   RunLog runLog;
   ProgramExit end;
   std::string terminalNotice;
+  const bool door = request.action == CommandLineRequest::Action::kRunDoor;
+  bool startError = false;
   try {
-    end = request.action == CommandLineRequest::Action::kRunDoor
-              ? RunAsDoor(request.dropFile, request.node, runLog, terminalNotice)
-              : RunLocally(runLog, terminalNotice);
+    end = door ? RunAsDoor(request.dropFile, request.node, runLog, terminalNotice)
+               : RunLocally(runLog, terminalNotice);
   } catch (ProgramExit& exit) {
     end = std::move(exit);  // before the terminal was taken
+    startError = !end.message.empty();
   } catch (const std::exception& error) {
     end = ProgramExit{kExitFailure, error.what(), ExitReason::kSystemError};
+    startError = true;
+  }
+  // A door's caller who would read a start error gets one plain line; the
+  // message itself goes to the system log (when the log is off, the caller
+  // reads it, as nothing else would keep it).
+  if (door && startError && ::isatty(STDERR_FILENO) == 1) {
+    if (RunLogWanted(std::getenv("NETMERIDIAN_LOG"))) {
+      std::fprintf(stderr, "%s\n", std::string(kDoorCannotStart).c_str());
+      runLog.NoteMessageOnlyHere();
+    } else {
+      std::fprintf(stderr, "netmeridian: %s\n", WithoutControlCharacters(end.message, '?').c_str());
+    }
+    runLog.WriteEnd(end);
+    HoldDoorStartError();
+    return end.status;
   }
   if (!terminalNotice.empty()) {
     std::fprintf(stderr, "netmeridian: %s\n",

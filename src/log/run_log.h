@@ -39,6 +39,8 @@ class RunLog {
   void NotePrinterDestination(std::string_view destination);
   void NotePrintoutStarted() { printoutStarted_ = true; }
   void NoteNode(int node) { node_ = node; }
+  // The ending's message was kept from the user's screen: the log has it.
+  void NoteMessageOnlyHere() { messageOnlyHere_ = true; }
   // The applicant's answers, kept out of every line.
   void Withhold(const ApplicantRecord& record);
 
@@ -50,6 +52,7 @@ class RunLog {
   std::string destination_;
   bool printoutStarted_ = false;
   std::optional<int> node_;
+  bool messageOnlyHere_ = false;
   std::vector<std::string> withheld_;
 };
 

@@ -191,7 +191,7 @@ RunLogLines ComposeRunLog(const RunSummary& run) {
   lines.summary += run.term ? "; TERM=" + CleanTerm(*run.term) : std::string("; TERM unset");
   lines.summary += "; length: " + std::to_string(run.seconds) + " s";
 
-  if (IsFault(run.reason, run.status)) {
+  if (IsFault(run.reason, run.status) || (run.messageOnlyHere && !run.message.empty())) {
     std::string error(reasonName);
     if (!run.message.empty()) {
       error += ": " + WithoutControlCharacters(WithholdTexts(run.message, run.withheld), '?');

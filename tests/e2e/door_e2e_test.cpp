@@ -12,6 +12,7 @@
 #include "e2e/harness/caller_session.h"
 #include "e2e/harness/dialogues.h"
 #include "e2e/harness/keys.h"
+#include "e2e/harness/private_syslog.h"
 #include "e2e/harness/program_session.h"
 #include "support/temp_folder.h"
 
@@ -24,6 +25,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view kAnsiNeeded = "This program needs an ANSI (colour) terminal.";
 constexpr std::string_view kTimeUp = "Your time is up.";
+constexpr std::string_view kDoorCannotStart =
+    "Netmeridian cannot start just now; the sysop's system log tells why.";
 
 enum class Kind { kDoor32Sys, kDoorSys, kDorinfoDef, kChainTxt };
 
@@ -260,8 +263,8 @@ TEST(DoorStartTest, ABadDropFileEndsWithStatus2BeforeAnythingIsSent) {
     options.arguments = {"--door", node.dropFile};
     ProgramSession session(options);
     ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(2)));
-    // Only the message on standard error (the same pty here), and not a
-    // single escape sequence.
+    // With the log off, the message itself on standard error (the same pty
+    // here), and not a single escape sequence.
     const std::string& output = session.Output();
     EXPECT_EQ(output.rfind("netmeridian: drop file ", 0), 0u) << output;
     for (const std::string& part : c.messageParts) {
@@ -275,6 +278,32 @@ TEST(DoorStartTest, ABadDropFileEndsWithStatus2BeforeAnythingIsSent) {
   ProgramSession session(missing);
   ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(2)));
   EXPECT_NE(session.Output().find("/nonexistent/DOOR.SYS"), std::string::npos);
+}
+
+// Under a host that runs its doors on a pty, standard error is the
+// caller's screen: a door that cannot start shows the caller one plain
+// line, held in view, and the operator's log has the message. Here the
+// drop file's bare name, as a recipe with ENiGMA's {dropFile} gives it.
+TEST(DoorStartTest, AStartErrorIsOnePlainLineForTheCallerAndTheMessageGoesToTheLog) {
+  PrivateSyslog syslog;
+  ProgramOptions options;
+  options.arguments = {"--door", "door32.sys", "--node", "3"};
+  options.environment["NETMERIDIAN_LOG"] = "on";
+  ProgramSession session(options);
+  ASSERT_TRUE(session.WaitUntil("the line", [](const VtermScreen& screen) {
+    return AnyRowContains(screen, kDoorCannotStart);
+  }));
+  ASSERT_FALSE(session.WaitForExit(milliseconds(1000)).has_value()) << "no hold";
+  session.Send(" ");
+  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(2), milliseconds(600)));
+  EXPECT_EQ(session.Output(), std::string(kDoorCannotStart) + "\r\n");
+  EXPECT_TRUE(SettingsRestored(session));
+  if (!syslog.Unavailable().empty()) return;  // the log is not read here
+  const std::vector<SyslogMessage> messages = MessagesOf(syslog.Take(), session.Pid());
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_NE(messages[0].text.find("cannot read the drop file door32.sys"), std::string::npos)
+      << messages[0].raw;
+  EXPECT_NE(messages[1].text.find("exit status 2"), std::string::npos) << messages[1].raw;
 }
 
 // A telnet DOOR32.SYS whose handle is no socket of the program (standard
