@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/harness/caller_session.h"
@@ -304,6 +305,92 @@ TEST(DoorStartTest, AStartErrorIsOnePlainLineForTheCallerAndTheMessageGoesToTheL
   EXPECT_NE(messages[0].text.find("cannot read the drop file door32.sys"), std::string::npos)
       << messages[0].raw;
   EXPECT_NE(messages[1].text.find("exit status 2"), std::string::npos) << messages[1].raw;
+}
+
+// The node from a DORINFO file's name past node 9, as hosts write them:
+// DORINFO0.DEF for node 10, a letter in either case for nodes 11 to 36.
+// The node reaches the operator's log.
+TEST(DoorHostTest, DorinfoNamesPastNodeNine) {
+  const std::pair<const char*, int> names[] = {
+      {"DORINFO0.DEF", 10}, {"DORINFOa.DEF", 11}, {"dorinfob.def", 12}, {"DORINFOZ.DEF", 36}};
+  for (const auto& [name, node] : names) {
+    SCOPED_TRACE(name);
+    PrivateSyslog syslog;
+    const NodeFolder folder(name, DropFileContent(Kind::kDorinfoDef, true, 10));
+    ProgramOptions options;
+    options.arguments = {"--door", folder.dropFile};
+    options.environment["NETMERIDIAN_CHARSET"] = "UTF-8";
+    options.environment["NETMERIDIAN_LOG"] = "on";
+    ProgramSession session(options);
+    ASSERT_TRUE(session.PassStartScreen());
+    session.Send(keys::kCtrlC);
+    ASSERT_TRUE(session.WaitUntil("*Break*", [](const VtermScreen& screen) {
+      return AnyRowContains(screen, "*Break*");
+    }));
+    session.Send(" ");  // ends the last line's hold
+    ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(130)));
+    if (!syslog.Unavailable().empty()) continue;  // the log is not read here
+    const std::vector<SyslogMessage> messages = MessagesOf(syslog.Take(), session.Pid());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].text.find("; node: " + std::to_string(node) + ";"), std::string::npos)
+        << messages[0].raw;
+  }
+}
+
+// The wrapper of the README, as written, started the way ENiGMA's
+// abracadabra starts a door: in the wrapper's own folder, on a pty, with
+// the drop file's full path ({dropFilePath}) and the node. Only the
+// install's paths point at the build.
+TEST(DoorHostTest, TheReadmesWrapperAsAHostRunsIt) {
+  std::ifstream readme(std::filesystem::path(NETMERIDIAN_SOURCE_DIR) / "README.md");
+  const std::string text(std::istreambuf_iterator<char>(readme), {});
+  const std::size_t start = text.find("#!/bin/sh\n# The Netmeridian door");
+  ASSERT_NE(start, std::string::npos);
+  std::string script = text.substr(start, text.find("\n```", start) - start + 1);
+  test_support::TempFolder installed;
+  test_support::TempFolder spool;
+  std::filesystem::copy_file(std::filesystem::path(NETMERIDIAN_SOURCE_DIR) / "fonelist.txt",
+                             installed.Path() / "fonelist.txt");
+  const std::pair<std::string, std::string> installPaths[] = {
+      {"/usr/share/netmeridian", installed.Path().string()},
+      {"/var/spool/netmeridian", spool.Path().string()},
+      {"/usr/bin/netmeridian", NETMERIDIAN_BINARY},
+  };
+  for (const auto& [path, here] : installPaths) {
+    const std::size_t at = script.find(path);
+    ASSERT_NE(at, std::string::npos) << path << " is not in the wrapper:\n" << script;
+    script.replace(at, path.size(), here);
+  }
+  test_support::TempFolder bin;
+  const std::string wrapper = (bin.Path() / "netmeridian-door").string();
+  std::ofstream(wrapper) << script;
+  std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
+
+  const NodeFolder node("DORINFO0.DEF", DropFileContent(Kind::kDorinfoDef, true, 10));
+  PtyOptions options;
+  options.arguments = {wrapper, node.dropFile, "10"};
+  options.environment = {{"TERM", "xterm-256color"},
+                         {"LC_ALL", "C.UTF-8"},
+                         {"NETMERIDIAN_CHARSET", "UTF-8"},
+                         {"NETMERIDIAN_LOG", "off"}};
+  options.workingDirectory = bin.Path().string();
+  PtySession session(options);
+  ASSERT_TRUE(session.WaitUntil("the start screen", ShowsBanner));
+  session.Send(" ");
+  ASSERT_TRUE(session.WaitUntil("the menu", ShowsMenuAwaitingChoice));
+  // The phone list of the installed folder, which the wrapper went to.
+  session.Send("5\r");
+  ASSERT_TRUE(session.WaitUntil("the lookup's prompt", ShowsLookupPrompt));
+  session.Send("999\r");
+  ASSERT_TRUE(session.WaitUntil("the menu", ShowsMenuAwaitingChoice));
+  session.Send("7\r");
+  ASSERT_TRUE(session.WaitUntil("the thank-you line", [](const VtermScreen& screen) {
+    return AnyRowContains(screen, kThankYou);
+  }));
+  session.Send(" ");
+  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(0)));
+  EXPECT_TRUE(SettingsRestored(session));
+  EXPECT_TRUE(std::filesystem::is_empty(spool.Path())) << "nothing was printed";
 }
 
 // A telnet DOOR32.SYS whose handle is no socket of the program (standard
