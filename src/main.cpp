@@ -73,6 +73,16 @@ struct PrinterTerminalAttachment {
   TerminalConsole& console;
 };
 
+// What the end of a run leaves for standard error, after the terminal has
+// been given back.
+struct EndNotes {
+  // About a TERM that terminfo does not know.
+  std::string terminalNotice;
+  // The caller reads standard error (a door on the host's pty): the
+  // messages there are the last line, to be held as the screen would be.
+  bool holdAfterMessages = false;
+};
+
 // The caller's terminal and what the session allows.
 struct Caller {
   TerminalDevice& device;
@@ -97,9 +107,10 @@ std::optional<std::string> EnvironmentVariable(std::string_view name) {
 // comes first, so that a printer that cannot be opened is reported before
 // the terminal is touched; the console checks the terminal before it
 // changes anything. Both report by ProgramExit. `runLog` learns what the
-// operator's log tells of the run; `terminalNotice` is the line for
+// operator's log tells of the run; `notes.terminalNotice` is the line for
 // standard error about a TERM that terminfo does not know.
-ProgramExit RunOnTerminal(const Caller& caller, RunLog& runLog, std::string& terminalNotice) {
+ProgramExit RunOnTerminal(const Caller& caller, RunLog& runLog, EndNotes& notes) {
+  std::string& terminalNotice = notes.terminalNotice;
   PrinterWait printerWait;
   PrinterTerminal printerTerminal;
   printerTerminal.readEntry = TerminalPrinterEntryFromTerminfo;
@@ -114,7 +125,6 @@ ProgramExit RunOnTerminal(const Caller& caller, RunLog& runLog, std::string& ter
   TerminalDevice& device = caller.device;
   TerminalConsole console(device, caller.keyboard);
   if (caller.limits != nullptr) console.LimitSession(*caller.limits);
-  console.HoldAtEnd(caller.holdAtEnd);
   PrinterTerminalAttachment attachment(printerTerminal, console, caller.input, caller.output);
   printer.beforeOutput = [&console] { console.Present(); };
   // A printer that takes no more must not make Ctrl+C, SIGTERM or a
@@ -163,6 +173,13 @@ ProgramExit RunOnTerminal(const Caller& caller, RunLog& runLog, std::string& ter
     if (end.message.empty()) end = std::move(exit);
   }
   terminalNotice = console.UnknownTerminalNotice().value_or("");
+  // A message for standard error comes after the terminal is given back;
+  // where the caller reads it, it is the last line, held there instead.
+  const bool messages = !end.message.empty() || !terminalNotice.empty();
+  notes.holdAfterMessages = messages && caller.holdAtEnd.count() > 0 &&
+                            caller.output == STDOUT_FILENO && ::isatty(STDOUT_FILENO) == 1 &&
+                            ::isatty(STDERR_FILENO) == 1;
+  if (!notes.holdAfterMessages) console.HoldAtEnd(caller.holdAtEnd);
   // A caller's time that ran out while the printout went on is told once
   // it has finished.
   if (caller.limits != nullptr && end.status == kExitNormal && end.message.empty() &&
@@ -178,7 +195,7 @@ ProgramExit RunOnTerminal(const Caller& caller, RunLog& runLog, std::string& ter
   return end;
 }
 
-ProgramExit RunLocally(RunLog& runLog, std::string& terminalNotice) {
+ProgramExit RunLocally(RunLog& runLog, EndNotes& notes) {
   std::optional<SessionLimits> limits;
   if (const std::optional<std::chrono::seconds> idle = IdleLimitFromEnvironment(false)) {
     limits.emplace(SessionLimits::Rules{.timeLeft = {}, .idleLimit = idle});
@@ -190,13 +207,13 @@ ProgramExit RunLocally(RunLog& runLog, std::string& terminalNotice) {
                       KeyboardSettingsFor(EnvironmentVariable),
                       PrinterDestinationFromEnvironment(),
                       limits ? &*limits : nullptr};
-  return RunOnTerminal(caller, runLog, terminalNotice);
+  return RunOnTerminal(caller, runLog, notes);
 }
 
 // As a BBS door: everything the drop file and the settings say is checked
 // before the first byte goes to the caller.
 ProgramExit RunAsDoor(const std::string& dropFilePath, std::optional<int> node, RunLog& runLog,
-                      std::string& terminalNotice) {
+                      EndNotes& notes) {
   DoorSettings door = ReadDropFile(dropFilePath);
   if (node) door.node = *node;
   runLog.NoteNode(door.node);
@@ -218,7 +235,7 @@ ProgramExit RunAsDoor(const std::string& dropFilePath, std::optional<int> node, 
                       &limits,
                       kDoorLastLineHold,
                       true};
-  return RunOnTerminal(caller, runLog, terminalNotice);
+  return RunOnTerminal(caller, runLog, notes);
 }
 
 // The one line a door's caller reads when the door cannot start and
@@ -227,10 +244,14 @@ ProgramExit RunAsDoor(const std::string& dropFilePath, std::optional<int> node, 
 constexpr std::string_view kDoorCannotStart =
     "Netmeridian cannot start just now; the sysop's system log tells why.";
 
-// Keeps a door's start error in view as a door's last line is: the host
-// clears the caller's screen as soon as the door has ended.
-void HoldDoorStartError() {
-  if (::isatty(STDIN_FILENO) != 1 || ::isatty(STDOUT_FILENO) != 1) return;
+// Keeps a door's message on standard error in view as a door's last line
+// is, when the caller reads standard error: the host clears the caller's
+// screen as soon as the door has ended.
+void HoldDoorMessage() {
+  if (::isatty(STDIN_FILENO) != 1 || ::isatty(STDOUT_FILENO) != 1 ||
+      ::isatty(STDERR_FILENO) != 1) {
+    return;
+  }
   try {
     PosixTerminalDevice device;
     device.Open("");
@@ -263,12 +284,13 @@ int Run(int argumentCount, const char* const* arguments) {
 
   RunLog runLog;
   ProgramExit end;
-  std::string terminalNotice;
+  EndNotes notes;
+  const std::string& terminalNotice = notes.terminalNotice;
   const bool door = request.action == CommandLineRequest::Action::kRunDoor;
   bool startError = false;
   try {
-    end = door ? RunAsDoor(request.dropFile, request.node, runLog, terminalNotice)
-               : RunLocally(runLog, terminalNotice);
+    end = door ? RunAsDoor(request.dropFile, request.node, runLog, notes)
+               : RunLocally(runLog, notes);
   } catch (ProgramExit& exit) {
     end = std::move(exit);  // before the terminal was taken
     startError = !end.message.empty();
@@ -287,7 +309,7 @@ int Run(int argumentCount, const char* const* arguments) {
       std::fprintf(stderr, "netmeridian: %s\n", WithoutControlCharacters(end.message, '?').c_str());
     }
     runLog.WriteEnd(end);
-    HoldDoorStartError();
+    HoldDoorMessage();
     return end.status;
   }
   if (!terminalNotice.empty()) {
@@ -300,6 +322,7 @@ int Run(int argumentCount, const char* const* arguments) {
     std::fprintf(stderr, "netmeridian: %s\n", WithoutControlCharacters(end.message, '?').c_str());
   }
   runLog.WriteEnd(end);
+  if (notes.holdAfterMessages) HoldDoorMessage();
   return end.status;
 }
 

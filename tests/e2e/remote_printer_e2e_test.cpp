@@ -328,6 +328,33 @@ TEST(ZmodemPrinterTest, TheWaitNamesTheFileAndCtrlCCancelsIt) {
   }
 }
 
+// In a door on the host's pty the message of the end is the caller's last
+// line: it stays in view until a key, as the door's last screen would.
+TEST(ZmodemPrinterTest, InADoorTheMessageOfTheEndIsHeldAsTheLastLine) {
+  test_support::TempFolder temporary;
+  test_support::TempFolder nodeFolder;
+  const fs::path dropFile = nodeFolder.Path() / "DOOR32.SYS";
+  std::ofstream(dropFile, std::ios::binary)
+      << "0\r\n0\r\n38400\r\nENiGMA 1/2\r\n1\r\nAda Caller\r\nada\r\n20\r\n30\r\n1\r\n3\r\n";
+  ProgramOptions options;
+  options.arguments = {"--door", dropFile.string()};
+  options.environment["NETMERIDIAN_PRINTER"] = "zmodem:application.txt";
+  options.environment["NETMERIDIAN_CHARSET"] = "UTF-8";
+  options.environment["TMPDIR"] = temporary.Path().string();
+  ProgramSession session(options);
+  ASSERT_TRUE(SignUp(session, CardApplicant(), Account::kLeisureTime));
+  ASSERT_TRUE(AwaitZmodemOffer(session));
+  session.Send("\x03");
+  constexpr std::string_view kMessage = "the caller cancelled the transfer with Ctrl+C";
+  ASSERT_TRUE(session.WaitUntil("the message", [&](const VtermScreen&) {
+    return session.Output().find(kMessage) != std::string::npos;
+  }));
+  ASSERT_FALSE(session.WaitForExit(milliseconds(1000)).has_value()) << "no hold";
+  session.Send(" ");
+  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(130), milliseconds(600)));
+  EXPECT_TRUE(SettingsRestored(session));
+}
+
 TEST(ZmodemPrinterTest, TransferThatFailsKeepsThePrintoutInAPrivateFile) {
   const FileRun toFile = PrintToFile();
   ASSERT_FALSE(toFile.printout.empty());
