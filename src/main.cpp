@@ -1,4 +1,5 @@
 #include <sys/prctl.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -26,6 +27,7 @@
 #include "shell/session.h"
 #include "shell/session_limits.h"
 #include "shell/text_helpers.h"
+#include "terminal/last_line_hold.h"
 #include "terminal/posix_terminal_device.h"
 #include "terminal/signals.h"
 #include "terminal/terminal_console.h"
@@ -58,6 +60,16 @@ struct PrinterTerminalAttachment {
   TerminalConsole& console;
 };
 
+// What the end of a run leaves for standard error, after the terminal has
+// been given back.
+struct EndNotes {
+  // About a TERM that terminfo does not know.
+  std::string terminalNotice;
+  // The caller reads standard error (a door on the host's pty): the
+  // messages there are the last line, to be held as the screen would be.
+  bool holdAfterMessages = false;
+};
+
 // The caller's terminal and what the session allows.
 struct Caller {
   TerminalDevice& device;
@@ -66,19 +78,24 @@ struct Caller {
   const TerminalProfile& profile;  // learnt once at start
   std::string printerDestination;
   SessionLimits* limits = nullptr;  // a door's time and idle limits
-  bool door = false;
+  // How long the last screen stays once the program has ended: a door's
+  // host clears the caller's screen as soon as the door ends.
+  std::chrono::milliseconds holdAtEnd{0};
+  bool door = false;  // run as a BBS door, the caller reached through the host
 };
 
 // Runs the program on the terminal and gives the way it ended. The printer
 // comes first, so that a printer that cannot be opened is reported before
 // the terminal is touched; the console checks the terminal before it
 // changes anything. Both report by ProgramExit. `runLog` learns what the
-// operator's log tells of the run; `terminalNotice` is the line for
+// operator's log tells of the run; `notes.terminalNotice` is the line for
 // standard error about a TERM that terminfo does not know.
-ProgramExit RunOnTerminal(const Caller& caller, RunLog& runLog, std::string& terminalNotice) {
+ProgramExit RunOnTerminal(const Caller& caller, RunLog& runLog, EndNotes& notes) {
+  std::string& terminalNotice = notes.terminalNotice;
   PrinterWait printerWait;
   PrinterTerminal printerTerminal;
   printerTerminal.entry = TerminalPrinterEntryOf(caller.profile);
+  printerTerminal.throughBbsHost = caller.door;
   const std::string& printerDestination = caller.printerDestination;
   runLog.NotePrinterDestination(printerDestination);
   printerWait.SetTimeout(PrinterTimeoutFromEnvironment());
@@ -149,6 +166,13 @@ ProgramExit RunOnTerminal(const Caller& caller, RunLog& runLog, std::string& ter
   } else {
     terminalNotice = caller.profile.unknownTerminalNotice.value_or("");
   }
+  // A message for standard error comes after the terminal is given back;
+  // where the caller reads it, it is the last line, held there instead.
+  const bool messages = !end.message.empty() || !terminalNotice.empty();
+  notes.holdAfterMessages = messages && caller.holdAtEnd.count() > 0 &&
+                            caller.output == STDOUT_FILENO && ::isatty(STDOUT_FILENO) == 1 &&
+                            ::isatty(STDERR_FILENO) == 1;
+  if (!notes.holdAfterMessages) console.HoldAtEnd(caller.holdAtEnd);
   // A caller's time that ran out while the printout went on is told once
   // it has finished.
   if (caller.limits != nullptr && end.status == kExitNormal && end.message.empty() &&
@@ -164,8 +188,7 @@ ProgramExit RunOnTerminal(const Caller& caller, RunLog& runLog, std::string& ter
   return end;
 }
 
-ProgramExit RunLocally(const TerminalEnvironment& environment, RunLog& runLog,
-                       std::string& terminalNotice) {
+ProgramExit RunLocally(const TerminalEnvironment& environment, RunLog& runLog, EndNotes& notes) {
   std::optional<SessionLimits> limits;
   if (const std::optional<std::chrono::seconds> idle = IdleLimitFromEnvironment(false)) {
     limits.emplace(SessionLimits::Rules{.timeLeft = {}, .idleLimit = idle});
@@ -178,14 +201,13 @@ ProgramExit RunLocally(const TerminalEnvironment& environment, RunLog& runLog,
                       profile,
                       PrinterDestinationFromEnvironment(),
                       limits ? &*limits : nullptr};
-  return RunOnTerminal(caller, runLog, terminalNotice);
+  return RunOnTerminal(caller, runLog, notes);
 }
 
 // As a BBS door: everything the drop file and the settings say is checked
 // before the first byte goes to the caller.
 ProgramExit RunAsDoor(const std::string& dropFilePath, std::optional<int> node,
-                      const TerminalEnvironment& environment, RunLog& runLog,
-                      std::string& terminalNotice) {
+                      const TerminalEnvironment& environment, RunLog& runLog, EndNotes& notes) {
   DoorSettings door = ReadDropFile(dropFilePath);
   if (node) door.node = *node;
   runLog.NoteNode(door.node);
@@ -206,8 +228,33 @@ ProgramExit RunAsDoor(const std::string& dropFilePath, std::optional<int> node,
                       profile,
                       WithNodeNumber(PrinterDestinationFromEnvironment(), door.node),
                       &limits,
+                      kDoorLastLineHold,
                       true};
-  return RunOnTerminal(caller, runLog, terminalNotice);
+  return RunOnTerminal(caller, runLog, notes);
+}
+
+// The one line a door's caller reads when the door cannot start and
+// standard error is the caller's terminal (a host that runs its doors on a
+// pty, as ENiGMA does, puts all three descriptors on it).
+constexpr std::string_view kDoorCannotStart =
+    "Netmeridian cannot start just now; the sysop's system log tells why.";
+
+// Keeps a door's message on standard error in view as a door's last line
+// is, when the caller reads standard error: the host clears the caller's
+// screen as soon as the door has ended.
+void HoldDoorMessage() {
+  if (::isatty(STDIN_FILENO) != 1 || ::isatty(STDOUT_FILENO) != 1 ||
+      ::isatty(STDERR_FILENO) != 1) {
+    return;
+  }
+  try {
+    PosixTerminalDevice device;
+    device.Open("");
+    HoldLastLine(device, kDoorLastLineHold);
+    device.Close();
+  } catch (ProgramExit&) {
+    // A terminal that cannot be set up is not waited on.
+  }
 }
 
 int Run(int argumentCount, const char* const* arguments) {
@@ -236,15 +283,33 @@ int Run(int argumentCount, const char* const* arguments) {
   RunLog runLog;
   runLog.NoteTerm(environment.term);
   ProgramExit end;
-  std::string terminalNotice;
+  EndNotes notes;
+  const std::string& terminalNotice = notes.terminalNotice;
+  const bool door = request.action == CommandLineRequest::Action::kRunDoor;
+  bool startError = false;
   try {
-    end = request.action == CommandLineRequest::Action::kRunDoor
-              ? RunAsDoor(request.dropFile, request.node, environment, runLog, terminalNotice)
-              : RunLocally(environment, runLog, terminalNotice);
+    end = door ? RunAsDoor(request.dropFile, request.node, environment, runLog, notes)
+               : RunLocally(environment, runLog, notes);
   } catch (ProgramExit& exit) {
     end = std::move(exit);  // before the terminal was taken
+    startError = !end.message.empty();
   } catch (const std::exception& error) {
     end = ProgramExit{kExitFailure, error.what(), ExitReason::kSystemError};
+    startError = true;
+  }
+  // A door's caller who would read a start error gets one plain line; the
+  // message itself goes to the system log (when the log is off, the caller
+  // reads it, as nothing else would keep it).
+  if (door && startError && ::isatty(STDERR_FILENO) == 1) {
+    if (RunLogWanted(std::getenv("NETMERIDIAN_LOG"))) {
+      std::fprintf(stderr, "%s\n", std::string(kDoorCannotStart).c_str());
+      runLog.NoteMessageOnlyHere();
+    } else {
+      std::fprintf(stderr, "netmeridian: %s\n", WithoutControlCharacters(end.message, '?').c_str());
+    }
+    runLog.WriteEnd(end);
+    HoldDoorMessage();
+    return end.status;
   }
   if (!terminalNotice.empty()) {
     std::fprintf(stderr, "netmeridian: %s\n",
@@ -256,6 +321,7 @@ int Run(int argumentCount, const char* const* arguments) {
     std::fprintf(stderr, "netmeridian: %s\n", WithoutControlCharacters(end.message, '?').c_str());
   }
   runLog.WriteEnd(end);
+  if (notes.holdAfterMessages) HoldDoorMessage();
   return end.status;
 }
 

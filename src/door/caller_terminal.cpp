@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "door/stream_terminal_device.h"
+#include "terminal/last_line_hold.h"
 #include "terminal/posix_terminal_device.h"
 
 namespace netmeridian {
@@ -49,7 +50,7 @@ void CallerTerminal::TellAnsiIsNeeded() {
   // error, not SIGPIPE) and, on a terminal, for raw output, so that the
   // line ends exactly as written.
   door_->Open("");
-  door_->Write(std::string(kAnsiNeeded) + "\r\n");
+  if (door_->Write(std::string(kAnsiNeeded) + "\r\n")) HoldLastLine(*door_, kDoorLastLineHold);
   door_->Close();
 }
 

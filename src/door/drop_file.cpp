@@ -206,7 +206,10 @@ DoorSettings ParseChainTxt(const LineReader& file) {
   return settings;
 }
 
-// DORINFO1.DEF is node 1; the number is the node, however many digits.
+// DORINFO1.DEF to DORINFO9.DEF are nodes 1 to 9. A name has one character
+// for the node, so hosts go on with DORINFO0.DEF for node 10 and
+// DORINFOA.DEF to DORINFOZ.DEF (either case) for nodes 11 to 36. A longer
+// number, as a few hosts write for nodes past 9, is the node itself.
 std::optional<int> DorinfoNode(std::string_view upperName) {
   constexpr std::string_view kStart = "DORINFO";
   constexpr std::string_view kEnd = ".DEF";
@@ -215,13 +218,19 @@ std::optional<int> DorinfoNode(std::string_view upperName) {
   if (upperName.substr(upperName.size() - kEnd.size()) != kEnd) return std::nullopt;
   const std::string_view digits =
       upperName.substr(kStart.size(), upperName.size() - kStart.size() - kEnd.size());
+  if (digits.size() == 1) {
+    const char mark = digits.front();
+    if (mark == '0') return 10;
+    if (mark >= '1' && mark <= '9') return mark - '0';
+    if (mark >= 'A' && mark <= 'Z') return 11 + (mark - 'A');
+    return std::nullopt;
+  }
   const std::optional<long> node = WholeNumber(digits);
   if (!node || *node < 0 || *node > kMany || digits.front() == '+' || digits.front() == '-') {
     return std::nullopt;
   }
   return static_cast<int>(*node);
 }
-
 
 std::string_view KindName(DropFileKind kind) {
   switch (kind) {

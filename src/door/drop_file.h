@@ -9,7 +9,8 @@
 namespace netmeridian {
 
 // The drop file kinds a BBS writes for a door, told apart by the file's name
-// in any case: DOOR32.SYS, DOOR.SYS, DORINFOn.DEF (n the node) and CHAIN.TXT.
+// in any case: DOOR32.SYS, DOOR.SYS, DORINFOn.DEF (n the node: 1 to 9, 0 for
+// node 10, A to Z for nodes 11 to 36) and CHAIN.TXT.
 enum class DropFileKind { kDoor32Sys, kDoorSys, kDorinfoDef, kChainTxt };
 
 // How the caller reaches the door. Only DOOR32.SYS says so; the others are

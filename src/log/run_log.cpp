@@ -67,6 +67,8 @@ void RunLog::WriteEnd(const ProgramExit& end) const {
   run.status = end.status;
   run.reason = end.reason;
   run.message = end.message;
+  if (!end.logDetail.empty()) run.message += (run.message.empty() ? "" : "; ") + end.logDetail;
+  run.messageOnlyHere = messageOnlyHere_;
   run.printoutStarted = printoutStarted_;
   if (printoutStarted_ && !destination_.empty()) {
     PrintoutDestination described = DescribePrintoutDestination(destination_);

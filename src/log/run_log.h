@@ -51,6 +51,8 @@ class RunLog {
   void NoteTerminalNotice(std::optional<std::string> notice) {
     terminalNotice_ = std::move(notice);
   }
+  // The ending's message was kept from the user's screen: the log has it.
+  void NoteMessageOnlyHere() { messageOnlyHere_ = true; }
   // The applicant's private answers, kept out of every line.
   void Withhold(const ApplicantRecord& record);
 
@@ -65,6 +67,7 @@ class RunLog {
   std::optional<int> node_;
   std::optional<std::string> term_;
   std::optional<std::string> terminalNotice_;
+  bool messageOnlyHere_ = false;
   std::vector<std::string> withheld_;
 };
 

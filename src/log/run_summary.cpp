@@ -141,7 +141,7 @@ RunLogLines ComposeRunLog(const RunSummary& run) {
   if (run.terminalNotice) {
     lines.warning = "terminal: " + WithoutControlCharacters(*run.terminalNotice, '?');
   }
-  if (IsFault(run.reason, run.status)) {
+  if (IsFault(run.reason, run.status) || (run.messageOnlyHere && !run.message.empty())) {
     std::string error(reasonName);
     if (!run.message.empty()) {
       error += ": " + WithoutControlCharacters(WithholdTexts(run.message, run.withheld), '?');

@@ -24,6 +24,9 @@ struct RunSummary {
   ExitReason reason = ExitReason::kUnspecified;
   // The message the end showed the user; empty for the ordinary ends.
   std::string message;
+  // The user's screen had a plain line instead of the message (a door's
+  // start error): the log keeps it, whatever the reason.
+  bool messageOnlyHere = false;
   bool printoutStarted = false;  // a byte went to the printer
   PrintoutKind printoutKind = PrintoutKind::kFile;
   std::string printoutPath;         // a file, device or PDF; empty for the other kinds

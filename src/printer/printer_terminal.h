@@ -70,6 +70,11 @@ struct PrinterTerminal {
 
   // Run by the console before each write of its own.
   std::function<void()> beforeScreenOutput;
+
+  // The terminal is a door caller's: a BBS host passes the bytes on and may
+  // change control characters on the way (ENiGMA's writes every LF as
+  // CR LF), so a file transfer escapes every one of them.
+  bool throughBbsHost = false;
 };
 
 }  // namespace netmeridian

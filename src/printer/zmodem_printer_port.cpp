@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "printer/printer_messages.h"
 #include "shell/program_exit.h"
@@ -66,6 +68,22 @@ std::string TemporaryRoot() {
   const char* folder = std::getenv("TMPDIR");
   if (folder != nullptr && folder[0] == '/') return folder;
   return "/tmp";
+}
+
+// ZDLE, which begins every ZMODEM header after its pads: once the caller's
+// program has sent one, the bytes that follow are its protocol, not keys.
+constexpr char kZdle = '\x18';
+constexpr char kCtrlC = '\x03';
+// What a ZMODEM program sends to call a transfer off: eight CAN, then as
+// many backspaces to wipe them from a screen, as lrzsz does.
+constexpr std::string_view kZmodemCancel = "\x18\x18\x18\x18\x18\x18\x18\x18\b\b\b\b\b\b\b\b";
+
+// The lines under the last screen while the file waits for the caller's
+// program: its name as the caller receives it, never the path it waits in.
+std::string WaitNotice(std::string_view name) {
+  return "\r\nYour printout comes to you as the file " + std::string(name) +
+         " by ZMODEM.\r\nStart the download in your terminal program if it has not started by "
+         "itself.\r\nR offers the file again.  Ctrl+C cancels.\r\n";
 }
 
 int SignalOfEndStatus(int status) {
@@ -154,10 +172,20 @@ void ZmodemPrinterPort::Close() {
   }
 
   int waitStatus = -1;
-  const bool lent = terminal_.lend && terminal_.lend([&](const PrinterTerminal::Lent& terminal) {
-    waitStatus = RunSender(terminal);
-  });
+  bool lent = true;
+  do {
+    request_ = Request::kNone;
+    lent = terminal_.lend && terminal_.lend([&](const PrinterTerminal::Lent& terminal) {
+      wait_.Write(terminal.output, WaitNotice(name_));
+      waitStatus = RunSender(terminal);
+      // The caller's program may have started on the offer: it stops too.
+      if (request_ == Request::kCancel) wait_.Write(terminal.output, kZmodemCancel);
+    });
+  } while (lent && request_ == Request::kRetry && endStatus_ == 0);
   if (!lent) Fail(kExitFailure, "Device fault", "the caller's terminal has gone");
+  if (request_ == Request::kCancel && endStatus_ == 0) {
+    Fail(kExitBreak, "Device fault", "the caller cancelled the transfer with Ctrl+C");
+  }
   if (endStatus_ != 0) {
     Fail(endStatus_, "Device fault",
          std::string("the transfer was stopped by SIG") +
@@ -187,9 +215,17 @@ void ZmodemPrinterPort::Close() {
 }
 
 int ZmodemPrinterPort::RunSender(const PrinterTerminal::Lent& terminal) {
+  // The caller's bytes reach sz through a socket of ours, so that the keys
+  // of the wait can be seen; a socket, as a write to it can refuse without
+  // raising SIGPIPE once sz has gone.
+  int line[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, line) != 0) {
+    spawnError_ = errno;
+    return -1;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, terminal.input, STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, line[1], STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, terminal.output, STDOUT_FILENO);
   // sz's reports on standard error would go to the terminal in the middle
   // of the transfer.
@@ -212,37 +248,87 @@ int ZmodemPrinterPort::RunSender(const PrinterTerminal::Lent& terminal) {
 
   // The file's own name is what the caller receives: sz sends the last
   // part of the path. Quiet, binary, and the file removed once sent.
+  // Through a BBS host every control character goes escaped, so that no
+  // bare LF is left for the host to make CR LF.
   std::string program = sender_;
   char quiet[] = "-q";
   char binary[] = "-b";
   char unlinkWhenSent[] = "-u";
+  char escapeControls[] = "-e";
   char endOfOptions[] = "--";
   std::string path = path_;
-  char* arguments[] = {program.data(), quiet,       binary, unlinkWhenSent,
-                       endOfOptions,   path.data(), nullptr};
+  std::vector<char*> arguments = {program.data(), quiet, binary, unlinkWhenSent};
+  if (terminal_.throughBbsHost) arguments.push_back(escapeControls);
+  arguments.insert(arguments.end(), {endOfOptions, path.data(), nullptr});
   pid_t child = -1;
-  const int error = posix_spawn(&child, program.c_str(), &actions, &attributes, arguments, environ);
+  const int error = posix_spawn(&child, program.c_str(), &actions, &attributes, arguments.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
+  ::close(line[1]);
   if (error != 0) {
+    ::close(line[0]);
     spawnError_ = error;
     return -1;
   }
+  callerAnswered_ = false;
   // A SIGTERM or hang-up meanwhile stops sz rather than the program, which
   // then still reports where the printout is kept.
-  return wait_.AwaitProgramOnTerminal(child, [this, child](int endStatus) {
-    endStatus_ = endStatus;
-    ::kill(child, SignalOfEndStatus(endStatus));
-  });
+  const int status = wait_.AwaitProgramOnTerminal(
+      child,
+      [this, child](int endStatus) {
+        endStatus_ = endStatus;
+        ::kill(child, SignalOfEndStatus(endStatus));
+      },
+      {terminal.input, [&] { return PassOnInput(terminal, line[0], child); }});
+  ::close(line[0]);
+  return status;
+}
+
+bool ZmodemPrinterPort::PassOnInput(const PrinterTerminal::Lent& terminal, int toSender,
+                                    pid_t child) {
+  char buffer[4096];
+  const ssize_t count = ::read(terminal.input, buffer, sizeof buffer);
+  if (count < 0) return errno == EINTR || errno == EAGAIN;
+  if (count == 0) {
+    // The input has ended: so does sz's.
+    ::shutdown(toSender, SHUT_WR);
+    return false;
+  }
+  std::string_view bytes(buffer, static_cast<std::size_t>(count));
+  if (!callerAnswered_) {
+    // Until the caller's program answers, what comes is typed by the caller.
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+      const char byte = bytes[at];
+      if (byte == kZdle) {
+        callerAnswered_ = true;
+        break;
+      }
+      if (byte == kCtrlC || byte == 'R' || byte == 'r') {
+        request_ = byte == kCtrlC ? Request::kCancel : Request::kRetry;
+        ::kill(child, SIGTERM);
+        return false;
+      }
+    }
+  }
+  while (!bytes.empty()) {
+    const ssize_t sent = ::send(toSender, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent <= 0) return false;  // sz has gone; its end is awaited
+    bytes.remove_prefix(static_cast<std::size_t>(sent));
+  }
+  return true;
 }
 
 void ZmodemPrinterPort::Fail(int status, std::string_view name, std::string detail) const {
-  // A signal during the transfer ends the program with its own status.
-  const ExitReason reason =
-      status == kExitFailure ? ExitReason::kPrinterFault : SignalExitReason(status);
-  throw ProgramExit{status,
-                    PrinterMessage(name, destination_, detail + "; the printout is kept in " + path_),
-                    reason};
+  // A signal during the transfer, or the caller's Ctrl+C, ends the program
+  // with its own status; for the operator's log it is a printout that did
+  // not reach the caller all the same, so that the log tells where it is
+  // kept. The message reaches the caller's screen; the path on this
+  // machine goes to the log only.
+  throw ProgramExit{.status = status,
+                    .message = PrinterMessage(name, destination_, detail),
+                    .reason = ExitReason::kPrinterFault,
+                    .logDetail = "the printout is kept in " + path_};
 }
 
 }  // namespace netmeridian

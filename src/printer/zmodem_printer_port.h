@@ -34,16 +34,26 @@ class ZmodemPrinterPort : public ClosablePrinterPort {
   ZmodemPrinterPort& operator=(const ZmodemPrinterPort&) = delete;
 
   void Send(std::string_view bytes) override;
-  // Sends the file when something was printed. A failure ends the program
+  // Sends the file when something was printed, under a notice that names it
+  // and the keys of the wait: until the caller's program answers, R offers
+  // the file again and Ctrl+C calls the transfer off (the ZMODEM cancel
+  // goes to the caller's program; status 130). A failure ends the program
   // ("Device fault", status 1, or the status of a signal that stopped the
-  // transfer) with a message that names the file kept.
+  // transfer); where the file is kept is told to the system log only.
   void Close() override;
 
  private:
   void Create();
+  // A key of the wait that the caller pressed.
+  enum class Request { kNone, kRetry, kCancel };
   // Runs the sender on the lent terminal and returns its wait status, or
-  // -1 with `spawnError_` set.
+  // -1 with `spawnError_` set. The caller's bytes pass through to it; a
+  // key of the wait before the caller's program has answered stops it and
+  // sets `request_`.
   int RunSender(const PrinterTerminal::Lent& lent);
+  // Reads what the caller sent and passes it on to the sender at
+  // `toSender`; false once the input is not to be watched any more.
+  bool PassOnInput(const PrinterTerminal::Lent& lent, int toSender, pid_t child);
   [[noreturn]] void Fail(int status, std::string_view name, std::string detail) const;
 
   std::string destination_;
@@ -57,6 +67,8 @@ class ZmodemPrinterPort : public ClosablePrinterPort {
   int descriptor_ = -1;
   int spawnError_ = 0;
   int endStatus_ = 0;  // the exit status of an ending signal passed on to the sender
+  Request request_ = Request::kNone;
+  bool callerAnswered_ = false;  // the caller's program has begun to speak ZMODEM
   bool finished_ = false;
 };
 

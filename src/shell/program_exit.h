@@ -40,6 +40,9 @@ struct ProgramExit {
   // thank-you screen); every other ending leaves it on a fresh line below
   // the last screen.
   bool cursorPlaced = false;
+  // Follows the message in the system log only: what the operator needs and
+  // the user's screen must not show (a path on this machine).
+  std::string logDetail{};
 };
 
 inline constexpr int kExitNormal = 0;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "shell/program_exit.h"
+#include "terminal/last_line_hold.h"
 #include "terminal/size_query.h"
 
 namespace netmeridian {
@@ -147,7 +148,10 @@ void TerminalConsole::Finish(CursorAtEnd cursorAtEnd) {
     // the last screen.
     bytes += EndSequence(farewell_.empty() ? cursorAtEnd : CursorAtEnd::kBelowTheLastText);
     if (!farewell_.empty()) bytes += farewell_ + "\r\n";
-    device_.Write(bytes);  // a terminal that has gone cannot be helped
+    // A terminal that has gone cannot be helped, nor shown anything longer.
+    if (device_.Write(bytes) && !gone_ && holdAtEnd_.count() > 0) {
+      HoldLastLine(device_, holdAtEnd_);
+    }
   } catch (...) {
     // Out of memory while building the bytes: the settings still go back.
   }

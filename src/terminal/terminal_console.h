@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -46,6 +47,11 @@ class TerminalConsole : public Console {
   // A line for the user on a line of its own below the last screen, when
   // the terminal is given back.
   void SayAtTheEnd(std::string line) { farewell_ = std::move(line); }
+
+  // For a door: Finish keeps the last screen and line in view for `hold`
+  // (a key ends it sooner) before it gives the terminal back, since the
+  // BBS clears the caller's screen as soon as the door has ended.
+  void HoldAtEnd(std::chrono::milliseconds hold) { holdAtEnd_ = hold; }
 
   enum class CursorAtEnd {
     kWhereTheScreenHasIt,  // the ending has placed the cursor for the shell
@@ -128,6 +134,7 @@ class TerminalConsole : public Console {
   bool gone_ = false;  // hung up, input ended, or a write failed
   SessionLimits* limits_ = nullptr;
   std::string farewell_;
+  std::chrono::milliseconds holdAtEnd_{0};
 };
 
 }  // namespace netmeridian

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -134,8 +135,17 @@ TEST(DropFileTest, CallersWithoutAnsi) {
 }
 
 TEST(DropFileTest, NodeOfADorinfoFileIsItsNumberAndValuesAsBbsesWriteThem) {
-  EXPECT_EQ(Parsed("DORINFO1.DEF", Joined(DorinfoDef(), "\n")).node, 1);
-  EXPECT_EQ(Parsed("DORINFO12.DEF", Joined(DorinfoDef(), "\n")).node, 12);
+  // One character names the node: 1 to 9, then 0 for node 10 and a letter,
+  // in either case, for nodes 11 to 36; a longer number is the node.
+  const std::pair<const char*, int> dorinfoNodes[] = {
+      {"DORINFO1.DEF", 1},  {"DORINFO9.DEF", 9},  {"DORINFO0.DEF", 10}, {"dorinfo0.def", 10},
+      {"DORINFOA.DEF", 11}, {"DORINFOa.DEF", 11}, {"DORINFOb.DEF", 12}, {"DORINFOZ.DEF", 36},
+      {"dorinfoz.def", 36}, {"DORINFO12.DEF", 12},
+  };
+  for (const auto& [name, node] : dorinfoNodes) {
+    EXPECT_EQ(DropFileKindOf(name), DropFileKind::kDorinfoDef) << name;
+    EXPECT_EQ(Parsed(name, Joined(DorinfoDef(), "\n")).node, node) << name;
+  }
   // WWIV writes "COM0" without the colon.
   std::vector<std::string> wwivDoorSys = DoorSys();
   wwivDoorSys[0] = "COM0";
@@ -183,7 +193,7 @@ TEST(DropFileTest, ATimeLeftTooLargeToCountIsNoLimit) {
 }
 
 TEST(DropFileTest, NamesThatAreNoDropFile) {
-  for (const char* name : {"DOOR32.TXT", "DORINFO.DEF", "DORINFOX.DEF", "DORINFO-1.DEF",
+  for (const char* name : {"DOOR32.TXT", "DORINFO.DEF", "DORINFO!.DEF", "DORINFO_.DEF", "DORINFO-1.DEF",
                            "DORINFO1.DEFX", "CHAIN", "PCBOARD.SYS", "", "DOOR32.SYS.bak"}) {
     EXPECT_FALSE(DropFileKindOf(name).has_value()) << name;
     const auto result = ParseDropFile(name, Joined(Door32Sys(), "\n"));

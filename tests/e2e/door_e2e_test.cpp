@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/harness/caller_session.h"
 #include "e2e/harness/dialogues.h"
 #include "e2e/harness/keys.h"
+#include "e2e/harness/private_syslog.h"
 #include "e2e/harness/program_session.h"
 #include "support/temp_folder.h"
 
@@ -24,6 +26,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view kAnsiNeeded = "This program needs an ANSI (colour) terminal.";
 constexpr std::string_view kTimeUp = "Your time is up.";
+constexpr std::string_view kDoorCannotStart =
+    "Netmeridian cannot start just now; the sysop's system log tells why.";
 
 enum class Kind { kDoor32Sys, kDoorSys, kDorinfoDef, kChainTxt };
 
@@ -148,7 +152,8 @@ TEST_P(DoorKindTest, SignupPrintsIntoTheNodesFile) {
 }
 
 // Left alone at the start screen, the caller's minute runs out: the program
-// ends within a minute and a second with the line on a row of its own. The
+// ends within a minute and a second, plus the two seconds the line is held,
+// with the line on a row of its own. The
 // screen went out in code page 437 (the door's default) to a TERM that is
 // not set, drawn with the ANSI profile.
 TEST_P(DoorKindTest, TheCallersMinuteRunsOut) {
@@ -165,10 +170,10 @@ TEST_P(DoorKindTest, TheCallersMinuteRunsOut) {
   // ... and gone by its end.
   ASSERT_TRUE(session.ExitsWith(
       ExitStatus::Exited(0),
-      std::chrono::duration_cast<milliseconds>(seconds(61) - (Clock::now() - start))));
+      std::chrono::duration_cast<milliseconds>(seconds(63) - (Clock::now() - start))));
   const auto elapsed = Clock::now() - start;
-  EXPECT_GE(elapsed, seconds(59));
-  EXPECT_LE(elapsed, seconds(61));
+  EXPECT_GE(elapsed, seconds(61));
+  EXPECT_LE(elapsed, seconds(63));
   const int row = RowOfItsOwn(session.Screen(), kTimeUp);
   EXPECT_GT(row, 0) << session.Screen().Dump();
   EXPECT_TRUE(SettingsRestored(session));
@@ -303,8 +308,8 @@ TEST(DoorStartTest, ABadDropFileEndsWithStatus2BeforeAnythingIsSent) {
     options.arguments = {"--door", node.dropFile};
     ProgramSession session(options);
     ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(2)));
-    // Only the message on standard error (the same pty here), and not a
-    // single escape sequence.
+    // With the log off, the message itself on standard error (the same pty
+    // here), and not a single escape sequence.
     const std::string& output = session.Output();
     EXPECT_EQ(output.rfind("netmeridian: drop file ", 0), 0u) << output;
     for (const std::string& part : c.messageParts) {
@@ -318,6 +323,118 @@ TEST(DoorStartTest, ABadDropFileEndsWithStatus2BeforeAnythingIsSent) {
   ProgramSession session(missing);
   ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(2)));
   EXPECT_NE(session.Output().find("/nonexistent/DOOR.SYS"), std::string::npos);
+}
+
+// Under a host that runs its doors on a pty, standard error is the
+// caller's screen: a door that cannot start shows the caller one plain
+// line, held in view, and the operator's log has the message. Here the
+// drop file's bare name, as a recipe with ENiGMA's {dropFile} gives it.
+TEST(DoorStartTest, AStartErrorIsOnePlainLineForTheCallerAndTheMessageGoesToTheLog) {
+  PrivateSyslog syslog;
+  ProgramOptions options;
+  options.arguments = {"--door", "door32.sys", "--node", "3"};
+  options.environment["NETMERIDIAN_LOG"] = "on";
+  ProgramSession session(options);
+  ASSERT_TRUE(session.WaitUntil("the line", [](const VtermScreen& screen) {
+    return AnyRowContains(screen, kDoorCannotStart);
+  }));
+  ASSERT_FALSE(session.WaitForExit(milliseconds(1000)).has_value()) << "no hold";
+  session.Send(" ");
+  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(2), milliseconds(600)));
+  EXPECT_EQ(session.Output(), std::string(kDoorCannotStart) + "\r\n");
+  EXPECT_TRUE(SettingsRestored(session));
+  if (!syslog.Unavailable().empty()) return;  // the log is not read here
+  const std::vector<SyslogMessage> messages = MessagesOf(syslog.Take(), session.Pid());
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_NE(messages[0].text.find("cannot read the drop file door32.sys"), std::string::npos)
+      << messages[0].raw;
+  EXPECT_NE(messages[1].text.find("exit status 2"), std::string::npos) << messages[1].raw;
+}
+
+// The node from a DORINFO file's name past node 9, as hosts write them:
+// DORINFO0.DEF for node 10, a letter in either case for nodes 11 to 36.
+// The node reaches the operator's log.
+TEST(DoorHostTest, DorinfoNamesPastNodeNine) {
+  const std::pair<const char*, int> names[] = {
+      {"DORINFO0.DEF", 10}, {"DORINFOa.DEF", 11}, {"dorinfob.def", 12}, {"DORINFOZ.DEF", 36}};
+  for (const auto& [name, node] : names) {
+    SCOPED_TRACE(name);
+    PrivateSyslog syslog;
+    const NodeFolder folder(name, DropFileContent(Kind::kDorinfoDef, true, 10));
+    ProgramOptions options;
+    options.arguments = {"--door", folder.dropFile};
+    options.environment["NETMERIDIAN_CHARSET"] = "UTF-8";
+    options.environment["NETMERIDIAN_LOG"] = "on";
+    ProgramSession session(options);
+    ASSERT_TRUE(session.PassStartScreen());
+    session.Send(keys::kCtrlC);
+    ASSERT_TRUE(session.WaitUntil("*Break*", [](const VtermScreen& screen) {
+      return AnyRowContains(screen, "*Break*");
+    }));
+    session.Send(" ");  // ends the last line's hold
+    ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(130)));
+    if (!syslog.Unavailable().empty()) continue;  // the log is not read here
+    const std::vector<SyslogMessage> messages = MessagesOf(syslog.Take(), session.Pid());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].text.find("; node: " + std::to_string(node) + ";"), std::string::npos)
+        << messages[0].raw;
+  }
+}
+
+// The wrapper of the sysops' guide, as written, started the way ENiGMA's
+// abracadabra starts a door: in the wrapper's own folder, on a pty, with
+// the drop file's full path ({dropFilePath}) and the node. Only the
+// install's paths point at the build.
+TEST(DoorHostTest, TheGuidesWrapperAsAHostRunsIt) {
+  std::ifstream guide(std::filesystem::path(NETMERIDIAN_SOURCE_DIR) / "doc" / "sysops.md");
+  const std::string text(std::istreambuf_iterator<char>(guide), {});
+  const std::size_t start = text.find("#!/bin/sh\n# The Netmeridian door");
+  ASSERT_NE(start, std::string::npos);
+  std::string script = text.substr(start, text.find("\n```", start) - start + 1);
+  test_support::TempFolder installed;
+  test_support::TempFolder spool;
+  std::filesystem::copy_file(std::filesystem::path(NETMERIDIAN_SOURCE_DIR) / "fonelist.txt",
+                             installed.Path() / "fonelist.txt");
+  const std::pair<std::string, std::string> installPaths[] = {
+      {"/usr/share/netmeridian", installed.Path().string()},
+      {"/var/spool/netmeridian", spool.Path().string()},
+      {"/usr/bin/netmeridian", NETMERIDIAN_BINARY},
+  };
+  for (const auto& [path, here] : installPaths) {
+    const std::size_t at = script.find(path);
+    ASSERT_NE(at, std::string::npos) << path << " is not in the wrapper:\n" << script;
+    script.replace(at, path.size(), here);
+  }
+  test_support::TempFolder bin;
+  const std::string wrapper = (bin.Path() / "netmeridian-door").string();
+  std::ofstream(wrapper) << script;
+  std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
+
+  const NodeFolder node("DORINFO0.DEF", DropFileContent(Kind::kDorinfoDef, true, 10));
+  PtyOptions options;
+  options.arguments = {wrapper, node.dropFile, "10"};
+  options.environment = {{"TERM", "xterm-256color"},
+                         {"LC_ALL", "C.UTF-8"},
+                         {"NETMERIDIAN_CHARSET", "UTF-8"},
+                         {"NETMERIDIAN_LOG", "off"}};
+  options.workingDirectory = bin.Path().string();
+  PtySession session(options);
+  ASSERT_TRUE(session.WaitUntil("the start screen", ShowsBanner));
+  session.Send(" ");
+  ASSERT_TRUE(session.WaitUntil("the menu", ShowsMenuAwaitingChoice));
+  // The phone list of the installed folder, which the wrapper went to.
+  session.Send("5\r");
+  ASSERT_TRUE(session.WaitUntil("the lookup's prompt", ShowsLookupPrompt));
+  session.Send("999\r");
+  ASSERT_TRUE(session.WaitUntil("the menu", ShowsMenuAwaitingChoice));
+  session.Send("7\r");
+  ASSERT_TRUE(session.WaitUntil("the thank-you line", [](const VtermScreen& screen) {
+    return AnyRowContains(screen, kThankYou);
+  }));
+  session.Send(" ");
+  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(0)));
+  EXPECT_TRUE(SettingsRestored(session));
+  EXPECT_TRUE(std::filesystem::is_empty(spool.Path())) << "nothing was printed";
 }
 
 // A telnet DOOR32.SYS whose handle is no socket of the program (standard
@@ -351,11 +468,81 @@ TEST(DoorIdleTest, ThreeSecondsWithoutAKeyEndTheDoor) {
   ASSERT_TRUE(session.WaitUntil("the beep", [](const VtermScreen& screen) {
     return screen.Bells() == 1;
   }));
-  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(0), seconds(5)));
+  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(0), seconds(7)));
   EXPECT_EQ(session.Screen().Bells(), 1);
   EXPECT_GT(RowOfItsOwn(session.Screen(), "No key for 3 seconds: goodbye."), 0)
       << session.Screen().Dump();
   EXPECT_TRUE(SettingsRestored(session));
+}
+
+// The host clears the caller's screen as soon as the door ends: the last
+// line stays about two seconds first, and a key ends the wait at once.
+// Each ending as a door meets it: the time is up (CHAIN.TXT's seconds), no
+// key came, a Break, and the thank-you line of choice 7.
+TEST(DoorLastLineTest, TheLastLineStaysUntilAKeyOrAboutTwoSeconds) {
+  struct Case {
+    const char* name;
+    const char* idle;        // NETMERIDIAN_IDLE
+    std::string_view keys;   // after the start screen; empty: none
+    std::string_view line;   // on a row of its own, or on the screen at least
+    int status;
+  };
+  const Case cases[] = {
+      {"the time is up", "0", "", kTimeUp, 0},
+      {"no key came", "1", "", "No key for 1 second: goodbye.", 0},
+      {"a Break", "0", keys::kCtrlC, "*Break*", 130},
+      {"choice 7", "0", "7\r", "Thank You For Investigating Netmeridian", 0},
+  };
+  for (const Case& test : cases) {
+    for (const bool keyEndsIt : {false, true}) {
+      SCOPED_TRACE(std::string(test.name) + (keyEndsIt ? ", then a key" : ", left alone"));
+      std::string chain = DropFileContent(Kind::kChainTxt, true);
+      // Three seconds for the time up; long enough for the others.
+      chain.replace(chain.find("60.00"), 5, test.line == kTimeUp ? "3" : "600");
+      const NodeFolder node("CHAIN.TXT", chain);
+      ProgramOptions options;
+      options.arguments = {"--door", node.dropFile};
+      options.environment["NETMERIDIAN_IDLE"] = test.idle;
+      options.environment["NETMERIDIAN_CHARSET"] = "UTF-8";
+      ProgramSession session(options);
+      if (!test.keys.empty()) {
+        ASSERT_TRUE(session.PassStartScreen());
+        ASSERT_TRUE(session.WaitUntil("the menu", ShowsMenuAwaitingChoice));
+        session.Send(test.keys);
+      }
+      ASSERT_TRUE(session.WaitUntil("the last line", [&](const VtermScreen& screen) {
+        return AnyRowContains(screen, test.line);
+      }, seconds(10)));
+      const Clock::time_point shown = Clock::now();
+      // Still in view a second later, the program not yet ended ...
+      ASSERT_FALSE(session.WaitForExit(milliseconds(1000)).has_value()) << "no hold";
+      EXPECT_TRUE(AnyRowContains(session.Screen(), test.line)) << session.Screen().Dump();
+      if (keyEndsIt) {
+        // ... until a key ends the hold at once.
+        session.Send(" ");
+        ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(test.status), milliseconds(600)));
+      } else {
+        // ... or the hold ends by itself about two seconds after the line.
+        ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(test.status), seconds(3)));
+        EXPECT_GE(Clock::now() - shown, milliseconds(1500));
+      }
+      EXPECT_TRUE(SettingsRestored(session));
+    }
+  }
+}
+
+// A caller without ANSI has the one line in view for as long.
+TEST(DoorLastLineTest, TheLineForACallerWithoutAnsiStaysAsWell) {
+  const NodeFolder node("DOOR32.SYS", DropFileContent(Kind::kDoor32Sys, false));
+  ProgramOptions options;
+  options.arguments = {"--door", node.dropFile};
+  ProgramSession session(options);
+  ASSERT_TRUE(session.WaitUntil("the line", [](const VtermScreen& screen) {
+    return AnyRowContains(screen, kAnsiNeeded);
+  }));
+  ASSERT_FALSE(session.WaitForExit(milliseconds(1000)).has_value()) << "no hold";
+  session.Send(" ");
+  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(0), milliseconds(600)));
 }
 
 // Outside a door there is no idle limit unless one is set.

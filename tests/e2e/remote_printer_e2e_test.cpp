@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/harness/private_syslog.h"
 #include "e2e/harness/program_session.h"
 #include "e2e/harness/remote_receivers.h"
 #include "e2e/harness/signup_dialogue.h"
@@ -248,7 +249,113 @@ TEST(ZmodemPrinterTest, CallerReceivesThePrintoutAsTheNamedFile) {
   EXPECT_TRUE(SettingsRestored(session));
 }
 
-TEST(ZmodemPrinterTest, TransferThatFailsKeepsThePrintoutInAFileTheMessageNames) {
+// A door under a host that writes every LF of the door's output as CR LF
+// (ENiGMA's): the printout still arrives byte for byte, and the end of the
+// transfer is taken for what it is.
+TEST(ZmodemPrinterTest, ADoorsCallerReceivesThePrintoutThroughAHostThatAddsCrBeforeLf) {
+  ASSERT_TRUE(ProgramInPath("rz")) << "lrzsz is installed by scripts/ensure_packages.sh";
+  const FileRun toFile = PrintToFile();
+  ASSERT_FALSE(toFile.printout.empty());
+
+  test_support::TempFolder temporary;
+  test_support::TempFolder downloads;
+  test_support::TempFolder nodeFolder;
+  const fs::path dropFile = nodeFolder.Path() / "DOOR32.SYS";
+  std::ofstream(dropFile, std::ios::binary)
+      << "0\r\n0\r\n38400\r\nENiGMA 1/2\r\n1\r\nAda Caller\r\nada\r\n20\r\n30\r\n1\r\n3\r\n";
+  ProgramOptions options;
+  options.arguments = {"--door", dropFile.string()};
+  options.environment["NETMERIDIAN_PRINTER"] = "zmodem:application.txt";
+  options.environment["NETMERIDIAN_CHARSET"] = "UTF-8";
+  options.environment["TMPDIR"] = temporary.Path().string();
+  ProgramSession session(options);
+  ASSERT_TRUE(SignUp(session, CardApplicant(), Account::kLeisureTime));
+  ASSERT_TRUE(AwaitZmodemOffer(session));
+  ASSERT_TRUE(ReceiveWithRz(session, downloads.Path(), {.hostAddsCrBeforeLf = true}));
+  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(0)));
+
+  EXPECT_EQ(NamesIn(downloads.Path()), std::vector<std::string>{"application.txt"});
+  EXPECT_EQ(FileContent(downloads.Path() / "application.txt"), toFile.printout);
+  EXPECT_TRUE(NamesIn(temporary.Path()).empty()) << "nothing is left once the caller has it";
+}
+
+// The wait for the caller's program: the screen names the file as the
+// caller gets it and says that Ctrl+C cancels, which it does: the ZMODEM
+// cancel goes out, and the program ends as a Break does.
+TEST(ZmodemPrinterTest, TheWaitNamesTheFileAndCtrlCCancelsIt) {
+  const std::string name = "application.txt";
+  // The operator's log, where the path of the printout kept goes, is read
+  // where the test may have a log of its own (as root).
+  PrivateSyslog syslog;
+  test_support::TempFolder temporary;
+  ProgramOptions options;
+  options.environment["NETMERIDIAN_PRINTER"] = "zmodem:" + name;
+  options.environment["TMPDIR"] = temporary.Path().string();
+  options.environment["NETMERIDIAN_LOG"] = "on";
+  ProgramSession session(options);
+  ASSERT_TRUE(SignUp(session, CardApplicant(), Account::kLeisureTime));
+  ASSERT_TRUE(AwaitZmodemOffer(session));
+  ASSERT_TRUE(session.WaitUntil("the notice", [&](const VtermScreen& screen) {
+    for (int row = 1; row <= screen.Rows(); ++row) {
+      if (screen.RowText(row).find("R offers the file again.  Ctrl+C cancels.") == 0) return true;
+    }
+    return false;
+  }));
+  const std::string& output = session.Output();
+  EXPECT_NE(output.find("Your printout comes to you as the file " + name + " by ZMODEM."),
+            std::string::npos);
+  EXPECT_EQ(output.find(temporary.Path().string()), std::string::npos);
+  const std::size_t before = output.size();
+  session.Send("\x03");
+  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(130)));
+  EXPECT_NE(session.Output().find("\x18\x18\x18\x18\x18\x18\x18\x18\b\b\b\b\b\b\b\b", before),
+            std::string::npos);
+  EXPECT_NE(session.Output().find("the caller cancelled the transfer with Ctrl+C", before),
+            std::string::npos);
+  EXPECT_EQ(session.Output().find(temporary.Path().string()), std::string::npos);
+  EXPECT_TRUE(SettingsRestored(session));
+  if (syslog.Unavailable().empty()) {
+    // The error line, then the summary with the status.
+    const std::vector<SyslogMessage> messages = MessagesOf(syslog.Take(), session.Pid());
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_NE(messages[1].text.find("exit status 130"), std::string::npos) << messages[1].raw;
+    const std::vector<std::string> folders = NamesIn(temporary.Path());
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_NE(messages[0].text.find("cancelled the transfer with Ctrl+C); the printout is kept in " +
+                                    (temporary.Path() / folders[0] / name).string()),
+              std::string::npos)
+        << messages[0].raw;
+  }
+}
+
+// In a door on the host's pty the message of the end is the caller's last
+// line: it stays in view until a key, as the door's last screen would.
+TEST(ZmodemPrinterTest, InADoorTheMessageOfTheEndIsHeldAsTheLastLine) {
+  test_support::TempFolder temporary;
+  test_support::TempFolder nodeFolder;
+  const fs::path dropFile = nodeFolder.Path() / "DOOR32.SYS";
+  std::ofstream(dropFile, std::ios::binary)
+      << "0\r\n0\r\n38400\r\nENiGMA 1/2\r\n1\r\nAda Caller\r\nada\r\n20\r\n30\r\n1\r\n3\r\n";
+  ProgramOptions options;
+  options.arguments = {"--door", dropFile.string()};
+  options.environment["NETMERIDIAN_PRINTER"] = "zmodem:application.txt";
+  options.environment["NETMERIDIAN_CHARSET"] = "UTF-8";
+  options.environment["TMPDIR"] = temporary.Path().string();
+  ProgramSession session(options);
+  ASSERT_TRUE(SignUp(session, CardApplicant(), Account::kLeisureTime));
+  ASSERT_TRUE(AwaitZmodemOffer(session));
+  session.Send("\x03");
+  constexpr std::string_view kMessage = "the caller cancelled the transfer with Ctrl+C";
+  ASSERT_TRUE(session.WaitUntil("the message", [&](const VtermScreen&) {
+    return session.Output().find(kMessage) != std::string::npos;
+  }));
+  ASSERT_FALSE(session.WaitForExit(milliseconds(1000)).has_value()) << "no hold";
+  session.Send(" ");
+  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(130), milliseconds(600)));
+  EXPECT_TRUE(SettingsRestored(session));
+}
+
+TEST(ZmodemPrinterTest, TransferThatFailsKeepsThePrintoutInAPrivateFile) {
   const FileRun toFile = PrintToFile();
   ASSERT_FALSE(toFile.printout.empty());
   const std::string name = "application.txt";
@@ -281,19 +388,16 @@ TEST(ZmodemPrinterTest, TransferThatFailsKeepsThePrintoutInAFileTheMessageNames)
     }
     ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(1), milliseconds(20000)));
 
+    // The message names no path of this machine: that is for the
+    // operator's log.
     const std::string& output = session.Output();
-    const std::smatch kept = [&] {
-      std::smatch match;
-      std::regex_search(output, match,
-                        std::regex("netmeridian: Device fault \\(printer zmodem:" + name +
-                                   ": ([^;]*); the printout is kept in ([^)\r\n]*)\\)"));
-      return match;
-    }();
-    ASSERT_EQ(kept.size(), 3u) << output.substr(output.size() > 400 ? output.size() - 400 : 0);
-    EXPECT_NE(kept[1].str().find(test.messagePart), std::string::npos) << kept[1];
-    const fs::path path = kept[2].str();
-    EXPECT_EQ(path.filename(), name);
-    EXPECT_EQ(path.parent_path().parent_path(), temporary.Path());
+    const std::size_t message = output.find("netmeridian: Device fault (printer zmodem:" + name + ": ");
+    ASSERT_NE(message, std::string::npos) << output.substr(output.size() > 400 ? output.size() - 400 : 0);
+    EXPECT_NE(output.find(test.messagePart, message), std::string::npos) << output.substr(message);
+    EXPECT_EQ(output.find(temporary.Path().string()), std::string::npos);
+    const std::vector<std::string> folders = NamesIn(temporary.Path());
+    ASSERT_EQ(folders.size(), 1u);
+    const fs::path path = temporary.Path() / folders[0] / name;
     EXPECT_EQ(FileContent(path), toFile.printout);
     EXPECT_TRUE(OwnerOnly(path));
     EXPECT_TRUE(SettingsRestored(session));

@@ -60,6 +60,20 @@ TEST(RunSummaryTest, EachEndIsNamedWithItsStatus) {
   }
 }
 
+// A message the user's screen did not show (a door's start error, where the
+// caller read one plain line) is kept in an error line whatever the end;
+// otherwise only faults have one.
+TEST(RunSummaryTest, AMessageKeptFromTheScreenGetsAnErrorLine) {
+  RunSummary run = Summary(2, ExitReason::kUnspecified);
+  run.message = "cannot read the drop file door32.sys: No such file or directory";
+  EXPECT_FALSE(ComposeRunLog(run).error.has_value());
+  run.messageOnlyHere = true;
+  EXPECT_EQ(ComposeRunLog(run).error,
+            "unsuitable terminal: cannot read the drop file door32.sys: No such file or directory");
+  run.message.clear();
+  EXPECT_FALSE(ComposeRunLog(run).error.has_value()) << "no message, nothing to keep";
+}
+
 TEST(RunSummaryTest, EveryReasonHasANameOfItsOwn) {
   std::set<std::string> names;
   const int last = static_cast<int>(ExitReason::kSystemError);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "shell/program_exit.h"
 #include "support/environment_setting.h"
@@ -37,16 +38,22 @@ std::string FakeSender(const TempFolder& folder, const std::string& then) {
   return path;
 }
 
-// The terminal lent to the sender: its output is a file the test reads.
+// The terminal lent to the sender: its output is a file the test reads,
+// its input what the caller sends during each lending in turn (nothing
+// once `typed` has run out).
 struct LentTerminal {
   PrinterTerminal terminal;
   int lendings = 0;
+  std::vector<std::string> typed;
   explicit LentTerminal(const TempFolder& folder, bool gone = false) {
     const std::string screen = (folder.Path() / "terminal").string();
-    terminal.lend = [this, screen, gone](const std::function<void(PrinterTerminal::Lent)>& use) {
+    const std::string keys = (folder.Path() / "typed").string();
+    terminal.lend = [this, screen, keys,
+                     gone](const std::function<void(PrinterTerminal::Lent)>& use) {
       if (gone) return false;
-      ++lendings;
-      const int input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+      const std::size_t lending = static_cast<std::size_t>(lendings++);
+      std::ofstream(keys, std::ios::binary) << (lending < typed.size() ? typed[lending] : "");
+      const int input = ::open(keys.c_str(), O_RDONLY | O_CLOEXEC);
       const int output = ::open(screen.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
       use(PrinterTerminal::Lent{input, output});
       ::close(output);
@@ -95,8 +102,13 @@ TEST(ZmodemPrinterPortTest, SentPrintoutLeavesNothingBehind) {
   port.Close();
   EXPECT_EQ(lent.lendings, 1);
   EXPECT_EQ(ReadFileBytes(received.Path() / "my application.txt"), kPrintout);
-  EXPECT_EQ(ReadFileBytes(setting.sender.Path() / "terminal"), "sending")
-      << "sz writes to the terminal lent to it";
+  // Under the last screen, the notice names the file as the caller gets
+  // it and the keys of the wait; then sz writes to the terminal lent to it.
+  const std::string screen = ReadFileBytes(setting.sender.Path() / "terminal");
+  EXPECT_TRUE(screen.ends_with("Ctrl+C cancels.\r\nsending")) << screen;
+  EXPECT_NE(screen.find("the file my application.txt by ZMODEM"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find(setting.temporary.Path().string()), std::string::npos)
+      << "no path of this machine on the caller's screen";
   // Quiet, binary, removed once sent; the file's own name is what is sent.
   const std::string file = ReadFileBytes(setting.sender.Path() / "arguments");
   EXPECT_EQ(file.substr(0, 12), "-q\n-b\n-u\n--\n");
@@ -147,7 +159,10 @@ TEST(ZmodemPrinterPortTest, TransferThatFailsKeepsThePrintoutAndNamesIt) {
     EXPECT_EQ(end->status, test.status);
     const std::optional<fs::path> kept = setting.KeptPrintout();
     ASSERT_TRUE(kept);
-    EXPECT_EQ(end->message, test.detail + "; the printout is kept in " + kept->string() + ")");
+    // The caller reads the message; where the printout is kept is for the
+    // operator's log alone.
+    EXPECT_EQ(end->message, test.detail + ")");
+    EXPECT_EQ(end->logDetail, "the printout is kept in " + kept->string());
     EXPECT_EQ(kept->filename(), "app.txt");
     EXPECT_EQ(ReadFileBytes(*kept), kPrintout);
     EXPECT_EQ(fs::status(*kept).permissions() & fs::perms::mask,
@@ -196,13 +211,71 @@ TEST(ZmodemPrinterPortTest, EndingSignalDuringTheTransferIsPassedOnToSz) {
     ASSERT_TRUE(end);
     EXPECT_EQ(end->status, test.endStatus);
     EXPECT_EQ(ReadFileBytes(noted), std::string(test.signal).substr(3) + "\n");
-    EXPECT_NE(end->message.find(std::string("the transfer was stopped by ") + test.signal +
-                                "; the printout is kept in "),
+    EXPECT_NE(end->message.find(std::string("the transfer was stopped by ") + test.signal),
               std::string::npos)
         << end->message;
+    EXPECT_TRUE(end->logDetail.starts_with("the printout is kept in ")) << end->logDetail;
     ASSERT_TRUE(setting.KeptPrintout());
     EXPECT_EQ(ReadFileBytes(*setting.KeptPrintout()), kPrintout);
     ::close(wakeDescriptor);
+  }
+}
+
+// The keys of the wait, typed before the caller's program answers: Ctrl+C
+// calls the transfer off, R offers the file again. Once the program has
+// sent a ZMODEM header, every byte is its own and goes to sz unchanged.
+TEST(ZmodemPrinterPortTest, KeysOfTheWaitUntilTheCallersProgramAnswers) {
+  const std::string kCancel = "\x18\x18\x18\x18\x18\x18\x18\x18\b\b\b\b\b\b\b\b";
+  const std::string kAnswer = "**\x18" "B0100000023be50\r\x8a\x11R\x03r";
+  const struct {
+    const char* name;
+    std::vector<std::string> typed;  // in each lending
+    int lendings;
+    std::optional<int> status;  // none: sent
+    std::string heard;          // what sz read in its last run
+  } cases[] = {
+      {"Ctrl+C", {"\x03"}, 1, kExitBreak, ""},
+      {"Ctrl+C after other keys", {"x \x03R"}, 1, kExitBreak, ""},
+      {"R, then the caller's program answers", {"R", kAnswer}, 2, std::nullopt, kAnswer},
+      {"r twice", {"r", "r", kAnswer}, 3, std::nullopt, kAnswer},
+      {"the caller's program answers at once", {kAnswer}, 1, std::nullopt, kAnswer},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    TempFolder received;
+    Setting setting;
+    LentTerminal lent(setting.sender);
+    lent.typed = test.typed;
+    PrinterWait wait;
+    const std::string heard = (setting.sender.Path() / "heard").string();
+    // Each run reads what the caller sends until it ends (or a key of the
+    // wait stops it); the one that hears a ZMODEM header sends the file.
+    ZmodemPrinterPort port(
+        "zmodem:app.txt", lent.terminal, wait,
+        FakeSender(setting.sender, "cat > '" + heard + "'; if grep -q B01 '" + heard +
+                                       "'; then cp \"$file\" '" + received.Path().string() +
+                                       "/' && rm \"$file\"; else sleep 10; fi"));
+    port.Send(kPrintout);
+    const std::optional<ProgramExit> end = EndOf([&] { port.Close(); });
+    EXPECT_EQ(lent.lendings, test.lendings);
+    const std::string screen = ReadFileBytes(setting.sender.Path() / "terminal");
+    if (test.status) {
+      ASSERT_TRUE(end);
+      EXPECT_EQ(end->status, *test.status);
+      EXPECT_EQ(end->reason, ExitReason::kPrinterFault) << "the log tells where it is kept";
+      EXPECT_EQ(end->message,
+                "Device fault (printer zmodem:app.txt: the caller cancelled the transfer with "
+                "Ctrl+C)");
+      // The ZMODEM cancel, for a program that started on the offer.
+      EXPECT_TRUE(screen.ends_with(kCancel)) << screen;
+      ASSERT_TRUE(setting.KeptPrintout());
+      EXPECT_EQ(ReadFileBytes(*setting.KeptPrintout()), kPrintout);
+    } else {
+      EXPECT_FALSE(end) << end->message;
+      EXPECT_EQ(ReadFileBytes(received.Path() / "app.txt"), kPrintout);
+      EXPECT_EQ(ReadFileBytes(heard), test.heard);
+      EXPECT_EQ(screen.find(kCancel), std::string::npos);
+    }
   }
 }
 

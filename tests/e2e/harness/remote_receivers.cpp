@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -113,6 +114,39 @@ bool ReadSome(int descriptor, std::string& into) {
   return count != 0 && !(count < 0 && errno != EAGAIN && errno != EINTR);
 }
 
+// The bytes as a host that writes every LF as CR LF passes them on.
+std::string WithCrBeforeLf(std::string_view bytes) {
+  std::string converted;
+  for (const char byte : bytes) {
+    if (byte == '\n') converted += '\r';
+    converted += byte;
+  }
+  return converted;
+}
+
+// What follows sz's ZRQINIT in `afterRz` (what came after its "rz\r"): a
+// terminal that starts its download on this header has taken it, and
+// answers with one ZRINIT of its own. lrzsz's rz answers a ZRQINIT with a
+// second ZRINIT, and the extra answer puts every later reply of the
+// handshake one step behind, which a real caller's program does not do.
+std::string AfterTheOffer(std::string_view afterRz) {
+  constexpr std::string_view kZrqinit = "**\x18" "B00";
+  const std::size_t header = afterRz.find(kZrqinit);
+  if (header == std::string_view::npos) return std::string(afterRz);
+  std::size_t end = header + kZrqinit.size();
+  // Twelve hex digits of flags and CRC, then CR, LF with its top bit set,
+  // and XON; whatever of it has come yet.
+  std::size_t hex = 0;
+  while (end < afterRz.size() && hex < 12 && std::isxdigit(static_cast<unsigned char>(afterRz[end]))) {
+    ++end;
+    ++hex;
+  }
+  for (const char byte : {'\r', '\x8a', '\x11'}) {
+    if (end < afterRz.size() && afterRz[end] == byte) ++end;
+  }
+  return std::string(afterRz.substr(end));
+}
+
 }  // namespace
 
 bool ProgramInPath(std::string_view program) {
@@ -128,7 +162,10 @@ bool ProgramInPath(std::string_view program) {
 }
 
 ::testing::AssertionResult ReceiveWithRz(PtySession& session, const fs::path& folder,
-                                         milliseconds deadline) {
+                                         const RzLine& rzLine) {
+  const auto onTheWay = [&rzLine](std::string_view bytes) {
+    return rzLine.hostAddsCrBeforeLf ? WithCrBeforeLf(bytes) : std::string(bytes);
+  };
   int ends[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
     return ::testing::AssertionFailure() << "socketpair: " << std::strerror(errno);
@@ -149,14 +186,16 @@ bool ProgramInPath(std::string_view program) {
     return ::testing::AssertionFailure() << "rz could not be started";
   }
 
-  // The offer that the harness has read already goes to rz first.
+  // What followed the offer in what the harness has read already goes to
+  // rz first; the offer itself has started it.
   const std::string& output = session.Output();
   const std::size_t offer = output.rfind("rz\r");
-  std::string toRz = offer == std::string::npos ? "" : output.substr(offer + 3);
+  std::string toRz =
+      offer == std::string::npos ? "" : onTheWay(AfterTheOffer(output.substr(offer + 3)));
   std::string toProgram;
   std::string fromProgram;
   std::optional<int> status;
-  const Clock::time_point end = Clock::now() + deadline;
+  const Clock::time_point end = Clock::now() + rzLine.deadline;
   session.LendMaster([&](int master) {
     bool rzEnded = false;
     std::size_t senderFinished = std::string::npos;  // just after sz's ZFIN
@@ -182,7 +221,7 @@ bool ProgramInPath(std::string_view program) {
           programAgain = fromProgram.find('\x1b', std::max(before, senderFinished));
         }
         if (programAgain == std::string::npos) {
-          toRz.append(fromProgram, before);
+          toRz += onTheWay(std::string_view(fromProgram).substr(before));
         } else {
           // sz has ended. lrzsz's sz over a pty now and then ends its
           // session without the "OO" that rz waits for after its ZFIN
@@ -192,7 +231,9 @@ bool ProgramInPath(std::string_view program) {
           // of after its timeouts. None of the program's bytes go to rz: a
           // byte other than 'O' makes it drop what it has read, send its
           // ZFIN again and wait ten seconds more for an "OO".
-          if (programAgain > before) toRz.append(fromProgram, before, programAgain - before);
+          if (programAgain > before) {
+            toRz += onTheWay(std::string_view(fromProgram).substr(before, programAgain - before));
+          }
           toRz += "OO";
         }
       }

@@ -27,13 +27,22 @@ bool ProgramInPath(std::string_view program);
                                             std::chrono::milliseconds deadline =
                                                 std::chrono::milliseconds(10000));
 
+// What stands between the program and the caller's rz.
+struct RzLine {
+  // A BBS host that writes every LF of the door's output as CR LF (as
+  // ENiGMA's does), on the way from the program to rz.
+  bool hostAddsCrBeforeLf = false;
+  std::chrono::milliseconds deadline = std::chrono::milliseconds(20000);
+};
+
 // Runs lrzsz's rz in `folder` as the caller's program would, relaying
 // between the pty and rz (through a socket pair, so that rz's terminal
-// settings cannot reach the program's pty) until rz ends. What the
-// program writes after the transfer goes to the screen again.
+// settings cannot reach the program's pty) until rz ends. rz starts as a
+// terminal's automatic download does, at the offer, which it takes as its
+// signal and does not answer a second time. What the program writes after
+// the transfer goes to the screen again.
 ::testing::AssertionResult ReceiveWithRz(PtySession& session, const std::filesystem::path& folder,
-                                         std::chrono::milliseconds deadline =
-                                             std::chrono::milliseconds(20000));
+                                         const RzLine& line = {});
 
 // Plays `output`, the bytes a program wrote to its terminal, to a real
 // xterm under Xvfb, on a raw tty so that no byte changes on the way, with
