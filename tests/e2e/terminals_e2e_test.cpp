@@ -12,6 +12,7 @@
 #include "e2e/harness/dialogues.h"
 #include "e2e/harness/keys.h"
 #include "e2e/harness/program_session.h"
+#include "support/crafted_terminfo.h"
 
 namespace netmeridian::e2e {
 namespace {
@@ -112,20 +113,41 @@ struct RefusedCase {
   const char* name;
   std::optional<std::string> term;
   const char* named;  // what the message must name
+  // xterm's entry under the name of `term` with this cup, or none.
+  const char* craftedCup = nullptr;
 };
 
 TEST(TerminalTypeTest, TerminalsThatCannotAddressTheCursorAreRefused) {
+  const std::string cannotAddress = "cannot position the cursor or show colours";
   const RefusedCase cases[] = {
       {"TERM=dumb", "dumb", "dumb"},
       {"TERM not set", std::nullopt, "TERM"},
+      {"TERM=glasstty", "glasstty", "glasstty"},
+      // A hardcopy terminal, which ncurses declines.
+      {"TERM=tty33", "tty33", "tty33"},
+      // A string parameter where the row goes: unusable, not a crash.
+      {"cup with %s", "netmeridian-crafted", "crafted",
+       "\\E[%p1%s;%p2%dH"},
   };
   for (const RefusedCase& refused : cases) {
     SCOPED_TRACE(refused.name);
     ProgramOptions options;
     options.environment["TERM"] = refused.term;
+    std::optional<test_support::CraftedTerminfo> crafted;
+    if (refused.craftedCup != nullptr) {
+      crafted.emplace("xterm-256color", *refused.term,
+                      std::map<std::string, std::string>{{"cup", refused.craftedCup}});
+      ASSERT_EQ(crafted->Problem(), "");
+      options.environment["TERMINFO"] = crafted->Folder();
+    }
     ProgramSession session(options);
     ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(2)));
     EXPECT_TRUE(AnyRowContains(session.Screen(), refused.named)) << session.Screen().Dump();
+    // The message wraps on the screen; the bytes hold it on one line.
+    if (refused.term) {
+      EXPECT_TRUE(Contains(session.Output(), "TERM=" + *refused.term + " " + cannotAddress))
+          << session.Output();
+    }
     EXPECT_TRUE(HasNoEscapeSequence(session.Output()));
     EXPECT_TRUE(SettingsRestored(session));
   }
