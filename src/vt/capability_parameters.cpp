@@ -6,10 +6,8 @@ namespace netmeridian {
 
 namespace {
 
-// The flags, width and precision that may stand between '%' and a printf
-// conversion ("%:-5s", "%3.2d"). Some of them are operators too ("%-" is a
-// subtraction); skipping them all may call a capability unsafe that is
-// not, never the other way round.
+// What may stand between '%' and a printf conversion: ':', the flags, a
+// width and a precision ("%:-5s", "%3.2d").
 bool IsFormatDetail(char c) {
   return c == ':' || c == '-' || c == '+' || c == '#' || c == ' ' || c == '.' ||
          (c >= '0' && c <= '9');
@@ -18,41 +16,18 @@ bool IsFormatDetail(char c) {
 }  // namespace
 
 bool CapabilityTakesNumbersOnly(std::string_view capability) {
-  std::size_t at = 0;
-  while (at < capability.size()) {
-    if (capability[at] != '%') {
-      ++at;
-      continue;
-    }
-    ++at;
-    if (at < capability.size() && capability[at] == '%') {
-      ++at;  // a literal percent sign
-      continue;
-    }
-    while (at < capability.size() && IsFormatDetail(capability[at])) ++at;
-    if (at >= capability.size()) break;
-    const char operation = capability[at++];
-    switch (operation) {
-      case 's':
-      case 'l':
-        return false;
-      case 'p':  // %p1 to %p9
-      case 'P':  // %Pa: a variable's name, which may be any letter
-      case 'g':
-        if (at < capability.size()) ++at;
-        break;
-      case '\'': {  // %'c': a character constant
-        const std::size_t close = capability.find('\'', at + 1);
-        at = close == std::string_view::npos ? capability.size() : close + 1;
-        break;
-      }
-      case '{': {  // %{42}: a number constant
-        const std::size_t close = capability.find('}', at);
-        at = close == std::string_view::npos ? capability.size() : close + 1;
-        break;
-      }
-      default:
-        break;
+  // Every '%' is taken for the start of an operation, even one that the
+  // formatter would read as part of another ("%%s", "%p%s", a character
+  // constant "%'%'"). That calls a few odd strings unsafe that are not,
+  // never the other way round: there is no reading of the string in which
+  // the formatter sees a %s that this walk does not.
+  for (std::size_t at = capability.find('%'); at != std::string_view::npos;
+       at = capability.find('%', at + 1)) {
+    std::size_t operation = at + 1;
+    while (operation < capability.size() && IsFormatDetail(capability[operation])) ++operation;
+    if (operation < capability.size() &&
+        (capability[operation] == 's' || capability[operation] == 'l')) {
+      return false;
     }
   }
   return true;

@@ -19,9 +19,8 @@ TEST(CapabilityParametersTest, StringOperationsMakeACapabilityUnsafe) {
       {"\x1b[%p1%d q", true},
       {"\x1b[H", true},
       {"", true},
-      // A literal percent sign, character and number constants, variables
-      // named s and l: no string is taken.
-      {"100%%s", true},
+      // Character and number constants, variables named s and l: no
+      // string is taken.
       {"%'s'%c", true},
       {"%{115}%c", true},
       {"%p1%Ps%gs%d", true},
@@ -34,10 +33,24 @@ TEST(CapabilityParametersTest, StringOperationsMakeACapabilityUnsafe) {
       {"%p1%-s", false},
       {"%p1%Ps%gs%s", false},
       {"%'x'%s", false},
+      // A constant not closed where ncurses expects it, which then reads on
+      // from the third character: the %s after it counts.
+      {"%'e+}0[%p1%s ", false},
+      {"%{1%p1%s}", false},
+      // Operands are never a '%': what follows is read as an operation.
+      {"%p%s", false},
+      {"%'%s", false},
+      {"%5%s", false},
+      {"%%%s", false},
+      {"%:%%s", false},
+      // A literal percent sign before an s is taken for %s all the same:
+      // refusing it costs nothing, as no entry needs it.
+      {"100%%s", false},
       // Cut short: nothing after the last '%' reads a string.
       {"\x1b[%p1%d%", true},
       {"%'x", true},
       {"%{12", true},
+      {"%p", true},
       {"%p1%:", true},
   };
   for (const ParameterCase& parameter : cases) {
