@@ -36,11 +36,9 @@ TerminalProfile CheckedProfile(TerminalDevice& device) {
   }
   std::optional<CharacterSet> characters;
   if (const std::optional<std::string> setting = device.CharacterSetSetting()) {
-    characters = LoadCharacterSet(*setting);
-    if (!characters) {
-      throw ProgramExit{kExitUsage, "NETMERIDIAN_CHARSET=" + *setting +
-                                        " is no character set that iconv can convert to"};
-    }
+    std::string problem;
+    characters = LoadCharacterSet(*setting, &problem);
+    if (!characters) throw ProgramExit{kExitUsage, "NETMERIDIAN_CHARSET=" + *setting + " " + problem};
   } else {
     // A locale whose codeset iconv cannot convert to gets plain ASCII.
     characters = LoadCharacterSet(device.LocaleCodeset());

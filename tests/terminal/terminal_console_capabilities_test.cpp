@@ -106,14 +106,48 @@ TEST(TerminalConsoleCapabilitiesTest, CharacterSetFromTheSettingOrTheLocale) {
   EXPECT_NE(cp437.written.find("\xdb\xc9"), std::string::npos);
   EXPECT_EQ(console.NextKey(), "\x82");
 
-  FakeTerminalDevice unknown;
-  unknown.characterSet = "NO-SUCH-SET";
-  const std::optional<ProgramExit> refused =
-      EndOf([&] { TerminalConsole refusedConsole(unknown); });
-  ASSERT_TRUE(refused);
-  EXPECT_EQ(refused->status, kExitUsage);
-  EXPECT_NE(refused->message.find("NETMERIDIAN_CHARSET=NO-SUCH-SET"), std::string::npos);
-  EXPECT_TRUE(unknown.calls.empty()) << "refused before the terminal was taken";
+}
+
+// A set iconv does not know, and sets that would turn the screen's ASCII
+// into other bytes (EBCDIC), into several bytes each (the UTF-16 and
+// UTF-32 families, UTF-7's ESC) or lack some of it (the German ISO 646,
+// which has a section sign where ASCII has "@"): refused before the
+// terminal is taken.
+TEST(TerminalConsoleCapabilitiesTest, CharacterSetsThatIconvLacksOrThatChangeAsciiAreRefused) {
+  struct RefusedSet {
+    const char* name;
+    const char* why;
+  };
+  const RefusedSet cases[] = {
+      {"NO-SUCH-SET", "is no character set that iconv can convert to"},
+      {"IBM037", "does not send ESC as its ASCII byte"},
+      {"UTF-16", "does not send ESC as its ASCII byte"},
+      {"UTF-16LE", "does not send ESC as its ASCII byte"},
+      {"UTF-32", "does not send ESC as its ASCII byte"},
+      {"UCS-2", "does not send ESC as its ASCII byte"},
+      {"UTF-7", "does not send ESC as its ASCII byte"},
+      {"ISO646-DE", "does not send \"@\" as its ASCII byte"},
+  };
+  for (const RefusedSet& set : cases) {
+    SCOPED_TRACE(set.name);
+    FakeTerminalDevice device;
+    device.characterSet = set.name;
+    const std::optional<ProgramExit> refused =
+        EndOf([&] { TerminalConsole refusedConsole(device); });
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, kExitUsage);
+    EXPECT_EQ(refused->message.find("NETMERIDIAN_CHARSET=" + std::string(set.name) + " " + set.why),
+              0u)
+        << refused->message;
+    EXPECT_TRUE(device.calls.empty()) << "refused before the terminal was taken";
+  }
+  // Sets that keep ASCII as it is are taken, whatever they do above it.
+  for (const char* name : {"ISO-8859-1", "KOI8-R", "CP437", "CP850", "EUC-JP", "SHIFT_JIS"}) {
+    SCOPED_TRACE(name);
+    FakeTerminalDevice device;
+    device.characterSet = name;
+    EXPECT_FALSE(EndOf([&] { TerminalConsole takenConsole(device); }));
+  }
 }
 
 }  // namespace
