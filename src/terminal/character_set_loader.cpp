@@ -103,6 +103,16 @@ std::string FirstChangedAsciiByte(Converter& toSet) {
 
 }  // namespace
 
+std::string CodesetOfLocaleName(std::string_view localeName) {
+  const std::size_t dot = localeName.find('.');
+  if (dot == std::string_view::npos) return "ANSI_X3.4-1968";
+  std::string_view codeset = localeName.substr(dot + 1);
+  codeset = codeset.substr(0, codeset.find('@'));
+  if (codeset.empty()) return "ANSI_X3.4-1968";
+  if (Folded(std::string(codeset)) == "UTF8") return "UTF-8";
+  return std::string(codeset);
+}
+
 std::optional<CharacterSet> LoadCharacterSet(const std::string& codeset, std::string* problem) {
   const auto refuse = [problem](std::string why) -> std::optional<CharacterSet> {
     if (problem != nullptr) *problem = std::move(why);

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "vt/character_set.h"
 
@@ -17,5 +18,11 @@ namespace netmeridian {
 // says which of the two, as words that follow the set's name.
 std::optional<CharacterSet> LoadCharacterSet(const std::string& codeset,
                                              std::string* problem = nullptr);
+
+// The code set a locale's name gives (language_TERRITORY.codeset@modifier),
+// for a locale that is not installed: "UTF-8" for "nl_BE.UTF-8" or
+// "de_DE.utf8@euro", "ISO-8859-1" for "fr_FR.ISO-8859-1"; plain ASCII
+// (ANSI_X3.4-1968) for a name that gives none ("C", "nl_BE", empty).
+std::string CodesetOfLocaleName(std::string_view localeName);
 
 }  // namespace netmeridian

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "shell/program_exit.h"
+#include "terminal/character_set_loader.h"
 #include "terminal/input_wait.h"
 #include "terminal/signals.h"
 #include "terminal/terminfo_reader.h"
@@ -45,9 +46,20 @@ std::string PosixTerminalDevice::LocaleCodeset() {
   const char* current = std::setlocale(LC_ALL, nullptr);
   const std::string before = current != nullptr ? current : "C";
   std::string codeset = "ANSI_X3.4-1968";
-  if (std::setlocale(LC_ALL, "") != nullptr) {
+  if (std::setlocale(LC_CTYPE, "") != nullptr) {
     const char* name = ::nl_langinfo(CODESET);
     if (name != nullptr && *name != '\0') codeset = name;
+  } else {
+    // A locale the host has not installed (a caller's LANG carried over
+    // SSH): its name still says the code set the caller's terminal uses,
+    // as terminal multiplexers read it. The first set of LC_ALL, LC_CTYPE
+    // and LANG decides, as it would for the locale itself.
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+      const char* name = std::getenv(variable);
+      if (name == nullptr || *name == '\0') continue;
+      codeset = CodesetOfLocaleName(name);
+      break;
+    }
   }
   std::setlocale(LC_ALL, before.c_str());
   return codeset;

@@ -173,7 +173,22 @@ TEST(LocaleTest, BoxCharactersInAUtf8LocaleAsciiStandInsOtherwise) {
       {"no locale set",
        {{"LC_ALL", std::nullopt}, {"LC_CTYPE", std::nullopt}, {"LANG", std::nullopt}},
        false},
+      // Locales the host has not installed, as a caller's LANG arrives
+      // over SSH: the code set in the name decides.
+      {"LANG=nl_BE.UTF-8, not installed",
+       {{"LC_ALL", std::nullopt}, {"LC_CTYPE", std::nullopt}, {"LANG", "nl_BE.UTF-8"}},
+       true},
+      {"LC_ALL=de_DE.utf8@euro, not installed", {{"LC_ALL", "de_DE.utf8@euro"}}, true},
+      {"LC_CTYPE=C.UTF-8 over LANG=nl_BE.UTF-8, not installed",
+       {{"LC_ALL", std::nullopt}, {"LC_CTYPE", "C.UTF-8"}, {"LANG", "nl_BE.UTF-8"}},
+       true},
+      {"LANG=nl_BE, not installed and no code set named",
+       {{"LC_ALL", std::nullopt}, {"LC_CTYPE", std::nullopt}, {"LANG", "nl_BE"}},
+       false},
   };
+  // The thank-you screen of the first UTF-8 case, which every other UTF-8
+  // case must show cell for cell.
+  std::optional<std::vector<std::string>> utf8Rows;
   for (const LocaleCase& locale : cases) {
     SCOPED_TRACE(locale.name);
     ProgramOptions options;
@@ -194,6 +209,10 @@ TEST(LocaleTest, BoxCharactersInAUtf8LocaleAsciiStandInsOtherwise) {
     if (locale.utf8) {
       EXPECT_TRUE(screen.HasTextAt(8, 7, "╔" + Repeat("═", 26) + "╗")) << screen.Dump();
       EXPECT_TRUE(screen.HasTextAt(2, 4, "██")) << screen.Dump();
+      std::vector<std::string> rows;
+      for (int row = 1; row <= 25; ++row) rows.push_back(screen.RowText(row));
+      if (!utf8Rows) utf8Rows = rows;
+      EXPECT_EQ(rows, *utf8Rows);
     } else {
       EXPECT_FALSE(anyHighByte) << "a byte of 128 or more in a non-UTF-8 locale";
       // The frame of the banner's box: one printable stand-in for the line,
