@@ -572,8 +572,26 @@ TerminalRenderer::EraseRules TerminalRenderer::Erases() const {
                     capabilities.eraseToScreenEnd && !wider && !taller};
 }
 
-std::string TerminalRenderer::Frame(const ScreenModel& wanted) {
+bool ShowsInsertMarker(const TerminalCapabilities& capabilities, const CursorState& cursor) {
+  return capabilities.cursorShapes == CursorShapeForm::kNone && cursor.visible &&
+         ShapeOf(cursor) == CursorShape::kBlock;
+}
+
+std::string TerminalRenderer::Frame(const ScreenModel& requested) {
   const TerminalCapabilities& capabilities = profile_.capabilities;
+  // A terminal that cannot change its cursor's shape shows the block cursor
+  // of insert mode as a marker on the bottom row instead. The marker is the
+  // terminal's only: the model keeps its cells, which the next frame
+  // without it draws back.
+  std::optional<ScreenModel> marked;
+  if (ShowsInsertMarker(capabilities, requested.cursor)) {
+    marked = requested;
+    for (int index = 0; index < static_cast<int>(kInsertMarker.size()); ++index) {
+      const int column = kColumns - static_cast<int>(kInsertMarker.size()) + 1 + index;
+      marked->At(kRows, column).character = static_cast<std::uint8_t>(kInsertMarker[index]);
+    }
+  }
+  const ScreenModel& wanted = marked ? *marked : requested;
   // A monochrome terminal is drawn as the looks its cells have, so that
   // cells that look alike need no change between them.
   std::optional<ScreenModel> monochrome;

@@ -109,6 +109,40 @@ TEST(TerminalTypeTest, ColoursAndCursorShapesInEachTerminalsOwnDialect) {
   }
 }
 
+// Where the terminal cannot change the cursor's shape (vt100, ansi), insert
+// mode shows "INS" at the right end of row 25 instead of the block; a
+// second Insert gives the row back as it was. A terminal with shapes shows
+// the block and leaves the row alone.
+TEST(TerminalTypeTest, InsertModeMarkedOnTheBottomRowWithoutCursorShapes) {
+  const std::pair<const char*, bool> cases[] = {
+      {"vt100", true}, {"ansi", true}, {"xterm-256color", false}};
+  for (const auto& [term, marked] : cases) {
+    SCOPED_TRACE(term);
+    ProgramOptions options;
+    options.environment["TERM"] = term;
+    ProgramSession session(options);
+    ASSERT_TRUE(session.PassStartScreen());
+    const std::string bottomRow = session.Screen().RowText(25);
+    ASSERT_NE(bottomRow.substr(77), "INS");
+    session.Send(keys::kInsert);
+    if (marked) {
+      ASSERT_TRUE(session.WaitForText(25, 78, "INS"));
+      EXPECT_EQ(session.Screen().RowText(25).substr(0, 77), bottomRow.substr(0, 77));
+    } else {
+      ASSERT_TRUE(session.WaitUntil("the block cursor asked for", [&](const VtermScreen&) {
+        return Contains(session.Output(), "\x1b[1 q");
+      }));
+      EXPECT_EQ(session.Screen().RowText(25), bottomRow);
+    }
+    session.Send(keys::kInsert);
+    ASSERT_TRUE(session.WaitUntil("row 25 as it was", [&](const VtermScreen& screen) {
+      return screen.RowText(25) == bottomRow;
+    }));
+    session.Choose('7');
+    ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(0)));
+  }
+}
+
 struct RefusedCase {
   const char* name;
   std::optional<std::string> term;
