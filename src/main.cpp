@@ -20,6 +20,7 @@
 #include "printer/printer_wait.h"
 #include "app/command_line.h"
 #include "app/main_menu.h"
+#include "input/input_field.h"
 #include "shell/printer.h"
 #include "shell/program_exit.h"
 #include "shell/session.h"
@@ -47,6 +48,10 @@ TerminalPrinterEntry TerminalPrinterEntryFromTerminfo() {
   return entry;
 }
 
+// How long a terminal has to tell the status of its printer; many give no
+// answer at all, and their callers are asked instead.
+constexpr int kPrinterStatusTimeoutMilliseconds = 2000;
+
 // The terminal's services for the printers that reach the caller through
 // it, once the console exists; taken away again before the console goes.
 struct PrinterTerminalAttachment {
@@ -61,11 +66,23 @@ struct PrinterTerminalAttachment {
     console.beforeOutput = [&terminal] {
       if (terminal.beforeScreenOutput) terminal.beforeScreenOutput();
     };
+    terminal.askPrinterStatus = [&console] {
+      return console.AskPrinterStatus(kPrinterStatusTimeoutMilliseconds);
+    };
+    terminal.askCaller = [&console](std::string_view question) {
+      return AskYesNoOverScreen(console, question);
+    };
+    terminal.redrawScreen = [&console](bool clearScrollback) {
+      console.RedrawAfterPrintout(clearScrollback);
+    };
   }
   ~PrinterTerminalAttachment() {
     console.beforeOutput = nullptr;
     terminal.sendUnseen = nullptr;
     terminal.lend = nullptr;
+    terminal.askPrinterStatus = nullptr;
+    terminal.askCaller = nullptr;
+    terminal.redrawScreen = nullptr;
   }
   PrinterTerminal& terminal;
   TerminalConsole& console;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -7,21 +8,27 @@
 
 namespace netmeridian::test_support {
 
-// A terminfo database of one entry, compiled with tic in a folder of its
-// own: `base`'s entry under the name `name`, with the capabilities in
-// `replaced` given the values there (in tic's source form, "\\E[%p1%dH").
-// Point TERMINFO at Folder() and TERM at the name to use it.
+// Compiles terminfo entries given in tic's source form into a database in
+// `folder`, as tic does for a user's own entries; returns the database's
+// path (for TERMINFO), empty when tic fails.
+std::string CompileTerminfo(const std::filesystem::path& folder, const std::string& source);
+
+// A database of one entry in a folder of its own: `base`'s entry under the
+// name `name`, with the capabilities in `replaced` given the values there
+// (in tic's source form, "\\E[%p1%dH"). Point TERMINFO at Folder() and
+// TERM at the name to use it.
 class CraftedTerminfo {
  public:
   CraftedTerminfo(const std::string& base, const std::string& name,
                   const std::map<std::string, std::string>& replaced);
 
-  // Empty when infocmp or tic failed; else why.
+  // Empty when tic failed; else why.
   const std::string& Problem() const { return problem_; }
-  std::string Folder() const { return (folder_.Path() / "terminfo").string(); }
+  const std::string& Folder() const { return database_; }
 
  private:
   TempFolder folder_;
+  std::string database_;
   std::string problem_;
 };
 
