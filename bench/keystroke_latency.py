@@ -21,20 +21,14 @@ import time
 sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "perf"))
 
-import key_scripts  # noqa: E402
-import perf_pty  # noqa: E402
-from escape_latency import first_output_after  # noqa: E402
+from escape_latency import end_session, first_output_after, session_at_menu  # noqa: E402
 
 INSERT = b"\x1b[2~"
 TERMINALS = ["xterm-256color", "vt100"]
 
 
 def measure(program, term, keys, rounds):
-    session = perf_pty.PtySession([program], perf_pty.terminal_environment({"TERM": term}))
-    session.wait_idle()
-    for _, key in key_scripts.START_TO_MENU:
-        session.send(key_scripts.bytes_for_ours(key))
-        session.wait_idle()
+    session = session_at_menu(program, {"TERM": term})
     latencies = []
     for round_number in range(rounds):
         key = keys[round_number % len(keys)]
@@ -45,8 +39,7 @@ def measure(program, term, keys, rounds):
         except TimeoutError:
             break  # the key shows nothing on this terminal (Insert on a vt100 before INS)
         session.wait_idle()
-    session.send(b"\x03")
-    session.wait_end()
+    end_session(session)
     return latencies
 
 

@@ -8,15 +8,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void Merge(PendingSignals& into, const PendingSignals& from) {
-  into.interrupt |= from.interrupt;
-  into.terminate |= from.terminate;
-  into.hangUp |= from.hangUp;
-  into.resize |= from.resize;
-  into.resumed |= from.resumed;
-  into.suspend |= from.suspend;
-}
-
 // Milliseconds left until `deadline`, rounded up so that a wait never ends
 // before it.
 int MillisecondsUntil(Clock::time_point deadline) {
@@ -35,7 +26,7 @@ TerminalAnswer AskTerminal(TerminalDevice& device, std::string_view question,
   while (true) {
     const WaitResult result = device.Wait(wait);
     if (result.signal) {
-      Merge(answer.signals, device.TakeSignals());
+      answer.signals |= device.TakeSignals();
       if (answer.signals.hangUp || answer.signals.terminate) break;
     }
     if (result.input) {
