@@ -181,7 +181,9 @@ std::optional<TerminalCapabilities> ReadTerminfo(const std::string& termName) {
   // and exiting.
   if (::setupterm(const_cast<char*>(termName.c_str()), STDOUT_FILENO, &status) != 0) {
     // ncurses declines a hardcopy entry (tty33) with status 1: a known
-    // terminal that has no screen, not one the database lacks.
+    // terminal that has no screen, not one the database lacks. It has
+    // loaded the entry all the same.
+    if (TERMINAL* loaded = ::set_curterm(nullptr)) ::del_curterm(loaded);
     if (status == 1) return HardcopyCapabilities();
     return std::nullopt;
   }
