@@ -582,13 +582,16 @@ std::string TerminalRenderer::Frame(const ScreenModel& requested) {
   // A terminal that cannot change its cursor's shape shows the block cursor
   // of insert mode as a marker on the bottom row instead. The marker is the
   // terminal's only: the model keeps its cells, which the next frame
-  // without it draws back.
+  // without it draws back. It takes the colours of the cell under the
+  // cursor, the field's, so that the pen it leaves is the one the next
+  // typed character needs.
   std::optional<ScreenModel> marked;
   if (ShowsInsertMarker(capabilities, requested.cursor)) {
     marked = requested;
+    Cell look = requested.At(requested.cursor.row, requested.cursor.column);
     for (int index = 0; index < static_cast<int>(kInsertMarker.size()); ++index) {
-      const int column = kColumns - static_cast<int>(kInsertMarker.size()) + 1 + index;
-      marked->At(kRows, column).character = static_cast<std::uint8_t>(kInsertMarker[index]);
+      look.character = static_cast<std::uint8_t>(kInsertMarker[static_cast<std::size_t>(index)]);
+      marked->At(kRows, kColumns - static_cast<int>(kInsertMarker.size()) + 1 + index) = look;
     }
   }
   const ScreenModel& wanted = marked ? *marked : requested;

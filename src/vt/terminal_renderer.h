@@ -24,8 +24,9 @@ enum class CursorShape { kLine, kBlock };
 CursorShape ShapeOf(const CursorState& cursor);
 
 // On a terminal without cursor shapes, insert mode's block cursor is shown
-// as this marker at the right end of row 25, in the colours of the cells it
-// covers, for as long as the block cursor is visible.
+// as this marker at the right end of row 25, in the colours of the cell
+// under the cursor (the field's), for as long as the block cursor is
+// visible.
 inline constexpr std::string_view kInsertMarker = "INS";
 bool ShowsInsertMarker(const TerminalCapabilities& capabilities, const CursorState& cursor);
 

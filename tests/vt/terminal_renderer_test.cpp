@@ -282,10 +282,10 @@ TEST(TerminalRendererTest, BottomRightCellWithoutScrolling) {
 }
 
 // Insert mode's block cursor on a terminal that cannot change its cursor's
-// shape (ansi, a vt100): "INS" at the right end of row 25, in the colours
-// of the cells below it, while the block is visible; the line cursor puts
-// those cells back as the model has them. Terminals with cursor shapes
-// show the block and nothing else.
+// shape (ansi, a vt100): "INS" at the right end of row 25, in the field's
+// colours, while the block is visible; the line cursor puts those cells
+// back as the model has them. Terminals with cursor shapes show the block
+// and nothing else.
 TEST(TerminalRendererTest, InsertMarkerWhereTheCursorHasNoShapes) {
   TerminalCapabilities vt100 = MonochromeCapabilities();
   vt100.cursorShapes = CursorShapeForm::kNone;
@@ -309,8 +309,12 @@ TEST(TerminalRendererTest, InsertMarkerWhereTheCursorHasNoShapes) {
     screen.console.PrintText("bottom row text 1");
     screen.console.SetColor(0, 7);
     screen.console.PrintText("XYZ");
+    screen.console.Locate(7, 45);
+    screen.console.SetColor(1, 7);  // a field being edited
+    screen.console.PrintText("abc");
     screen.console.Locate(7, 45, 1, 7, 7);
     screen.Draw();
+    const VtScreen::Cell field = screen.terminal.At(7, 46);
     const std::vector<VtScreen::Cell> before = {screen.terminal.At(25, 78),
                                                 screen.terminal.At(25, 79),
                                                 screen.terminal.At(25, 80)};
@@ -322,8 +326,11 @@ TEST(TerminalRendererTest, InsertMarkerWhereTheCursorHasNoShapes) {
     const std::string shown = screen.terminal.At(25, 78).glyph + screen.terminal.At(25, 79).glyph +
                               screen.terminal.At(25, 80).glyph;
     EXPECT_EQ(shown, c.marker ? "INS" : "XYZ");
-    EXPECT_EQ(screen.terminal.At(25, 78).reverse, before[0].reverse);
-    EXPECT_EQ(screen.terminal.At(25, 78).background, before[0].background);
+    const VtScreen::Cell& marker = screen.terminal.At(25, 78);
+    const VtScreen::Cell& shownBefore = c.marker ? field : before[0];
+    EXPECT_EQ(marker.reverse, shownBefore.reverse);
+    EXPECT_EQ(marker.foreground, shownBefore.foreground);
+    EXPECT_EQ(marker.background, shownBefore.background);
     EXPECT_EQ(screen.terminal.Row(), 7) << "the cursor stays in the field";
     EXPECT_EQ(screen.terminal.Column(), 46);
 
@@ -335,6 +342,13 @@ TEST(TerminalRendererTest, InsertMarkerWhereTheCursorHasNoShapes) {
     }
     screen.console.Locate(7, 46, 1, 0, 15);
     screen.Draw();
+    // A character typed in insert mode costs what it costs without the
+    // marker: the marker leaves the field's colours in force.
+    screen.console.PrintText("X");
+    screen.console.Locate(7, 47);
+    const std::string typed = screen.Draw();
+    EXPECT_EQ(typed.find('m'), std::string::npos) << "no SGR: " << ::testing::PrintToString(typed);
+    EXPECT_EQ(screen.Mismatch(), "");
 
     screen.console.Locate(7, 46, 1, 7, 7);  // Insert again: the line
     screen.Draw();
