@@ -47,12 +47,23 @@ def first_output_after(session, sent_at, timeout=5.0):
             return time.monotonic() - sent_at
 
 
-def measure(program, extra, rounds):
+def session_at_menu(program, extra):
+    """The program on a pty, past its start screen, its menu waiting."""
     session = perf_pty.PtySession([program], perf_pty.terminal_environment(extra))
     session.wait_idle()
     for _, key in key_scripts.START_TO_MENU:
         session.send(key_scripts.bytes_for_ours(key))
         session.wait_idle()
+    return session
+
+
+def end_session(session):
+    session.send(b"\x03")
+    session.wait_end()
+
+
+def measure(program, extra, rounds):
+    session = session_at_menu(program, extra)
     latencies = []
     for _ in range(rounds):
         sent_at = time.monotonic()
@@ -63,8 +74,7 @@ def measure(program, extra, rounds):
         session.wait_idle()
         session.send(b" ")
         session.wait_idle()
-    session.send(b"\x03")
-    session.wait_end()
+    end_session(session)
     return latencies
 
 

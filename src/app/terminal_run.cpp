@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "app/main_menu.h"
+#include "input/input_field.h"
 #include "printer/printer_destination.h"
 #include "printer/printer_terminal.h"
 #include "printer/printer_wait.h"
@@ -21,6 +22,10 @@
 
 namespace netmeridian {
 namespace {
+
+// How long a terminal has to tell the status of its printer; many give no
+// answer at all, and their callers are asked instead.
+constexpr int kPrinterStatusTimeoutMilliseconds = 2000;
 
 // The terminal's services for the printers that reach the caller through
 // it, once the console exists; taken away again before the console goes.
@@ -36,11 +41,23 @@ struct PrinterTerminalAttachment {
     console.beforeOutput = [&terminal] {
       if (terminal.beforeScreenOutput) terminal.beforeScreenOutput();
     };
+    terminal.askPrinterStatus = [&console] {
+      return console.AskPrinterStatus(kPrinterStatusTimeoutMilliseconds);
+    };
+    terminal.askCaller = [&console](std::string_view question) {
+      return AskYesNoOverScreen(console, question);
+    };
+    terminal.redrawScreen = [&console](bool clearScrollback) {
+      console.RedrawAfterPrintout(clearScrollback);
+    };
   }
   ~PrinterTerminalAttachment() {
     console.beforeOutput = nullptr;
     terminal.sendUnseen = nullptr;
     terminal.lend = nullptr;
+    terminal.askPrinterStatus = nullptr;
+    terminal.askCaller = nullptr;
+    terminal.redrawScreen = nullptr;
   }
   PrinterTerminal& terminal;
   TerminalConsole& console;

@@ -67,4 +67,20 @@ std::string AskYesNo(Console& console) {
   return AsciiUpperCased(AskField(console, "Y/N*"));
 }
 
+bool AskYesNoOverScreen(Console& console, std::string_view question) {
+  std::string answer;
+  console.Overlay([&] {
+    while (answer != "Y" && answer != "N") {
+      console.SetColor(7, 1);
+      console.Locate(ScreenModel::kRows, 1);
+      console.PrintText(std::string(ScreenModel::kColumns, ' '));
+      console.Locate(ScreenModel::kRows, 2);
+      console.PrintText(question);
+      answer = AskYesNo(console);
+    }
+  });
+  console.Present();
+  return answer == "Y";
+}
+
 }  // namespace netmeridian

@@ -40,4 +40,10 @@ std::string AskField(Console& console, std::string_view mask);
 // "Y", "N" or something else, from a "Y/N*" field at the cursor.
 std::string AskYesNo(Console& console);
 
+// A question of the program's own, not of the screens: asked on row 25
+// over whatever the screen shows, in the normal colours, with a "Y/N*"
+// field after it, until the answer is Y or N; then the screen is as it was.
+// True for Y.
+bool AskYesNoOverScreen(Console& console, std::string_view question);
+
 }  // namespace netmeridian

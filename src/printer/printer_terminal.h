@@ -75,6 +75,23 @@ struct PrinterTerminal {
   // change control characters on the way (ENiGMA's writes every LF as
   // CR LF), so a file transfer escapes every one of them.
   bool throughBbsHost = false;
+
+  // Asks the terminal for the status of its printer (ESC [ ? 15 n): the
+  // code of its answer (kPrinterReady for a printer that is ready), empty
+  // when it gave none in time, as many terminals give none.
+  std::function<std::optional<int>()> askPrinterStatus;
+  // Puts a yes/no question to the caller on the screen and waits for the
+  // answer; true for yes. The screen is as it was afterwards.
+  std::function<bool(std::string_view question)> askCaller;
+  // A printout has ended: the screen is drawn again in full, at absolute
+  // places; after clearing the terminal's screen and scrollback when
+  // `clearScrollback`.
+  std::function<void(bool clearScrollback)> redrawScreen;
 };
+
+// The question for a caller whose terminal does not say whether it has a
+// printer; the yes/no field after it shows "Y/N".
+inline constexpr std::string_view kPrinterAttachedQuestion =
+    "Is a printer attached to your terminal? ";
 
 }  // namespace netmeridian

@@ -2,6 +2,7 @@
 
 #include "printer/printer_messages.h"
 #include "shell/program_exit.h"
+#include "vt/input_sequences.h"
 
 namespace netmeridian {
 
@@ -47,6 +48,7 @@ TerminalPrinterPort::~TerminalPrinterPort() { terminal_.beforeScreenOutput = nul
 void TerminalPrinterPort::Send(std::string_view bytes) {
   if (bytes.empty()) return;
   if (!terminal_.sendUnseen) Unavailable(destination_, "the terminal is not open");
+  if (!checked_) CheckPrinter();
   if (!on_) {
     terminal_.sendUnseen(controls_.printerOn);
     on_ = true;
@@ -56,11 +58,31 @@ void TerminalPrinterPort::Send(std::string_view bytes) {
 
 void TerminalPrinterPort::Close() { SwitchOff(); }
 
+void TerminalPrinterPort::CheckPrinter() {
+  checked_ = true;
+  const std::optional<int> status =
+      terminal_.askPrinterStatus ? terminal_.askPrinterStatus() : std::nullopt;
+  if (status == kPrinterReady) {
+    confirmed_ = true;
+    return;
+  }
+  if (status) {
+    Unavailable(destination_, *status == 13
+                                  ? "the terminal answers that it has no printer"
+                                  : "the terminal answers that its printer is not ready (code " +
+                                        std::to_string(*status) + ")");
+  }
+  if (!terminal_.askCaller || !terminal_.askCaller(kPrinterAttachedQuestion)) {
+    Unavailable(destination_, "no printer is attached to the caller's terminal");
+  }
+}
+
 void TerminalPrinterPort::SwitchOff() {
   if (!on_) return;
   // Off first: should the terminal have gone, nothing more is sent anyway.
   on_ = false;
   terminal_.sendUnseen(controls_.printerOff);
+  if (terminal_.redrawScreen) terminal_.redrawScreen(!confirmed_);
 }
 
 }  // namespace netmeridian

@@ -15,6 +15,15 @@ namespace netmeridian {
 // printout goes on, so that the whole printout is one print job for the
 // terminals that make a job of each on-off span (PuTTY); it is switched off
 // before the console next draws and at Close.
+//
+// Many terminals ignore the printer controls when they have no printer, and
+// show the printout on the screen. So before the first byte the terminal is
+// asked for its printer's status: a printer that is ready is printed on; a
+// terminal that says it has none, or that its printer is not ready, gets
+// nothing ("Device unavailable", status 1); one that does not answer has
+// the caller asked whether a printer is attached. After a printout the
+// screen is drawn again in full, and after one the terminal did not confirm
+// its screen and scrollback are cleared first.
 class TerminalPrinterPort : public ClosablePrinterPort {
  public:
   // Reads the terminal's entry through `terminal`; a terminal without a
@@ -33,11 +42,16 @@ class TerminalPrinterPort : public ClosablePrinterPort {
 
  private:
   void SwitchOff();
+  // Before the first byte: ends the program when nothing can be printed.
+  void CheckPrinter();
 
   std::string destination_;
   PrinterTerminal& terminal_;
   TransparentPrintControls controls_;
   bool on_ = false;
+  bool checked_ = false;
+  // The terminal answered that its printer is ready.
+  bool confirmed_ = false;
 };
 
 }  // namespace netmeridian

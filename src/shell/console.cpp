@@ -32,6 +32,23 @@ void Console::Locate(std::optional<int> row, std::optional<int> column,
   if (endLine) cursor.endLine = std::clamp(*endLine, 0, 31);
 }
 
+void Console::Overlay(const std::function<void()>& draw) {
+  struct Restore {
+    Console& console;
+    ScreenModel screen;
+    int foreground, background;
+    bool blink, wrapPending;
+    ~Restore() {
+      console.screen_ = std::move(screen);
+      console.foreground_ = foreground;
+      console.background_ = background;
+      console.blink_ = blink;
+      console.wrapPending_ = wrapPending;
+    }
+  } restore{*this, screen_, foreground_, background_, blink_, wrapPending_};
+  draw();
+}
+
 void Console::SetColor(int foreground, int background) {
   blink_ = (foreground & 16) != 0;
   foreground_ = foreground & 15;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -86,6 +87,11 @@ class Console {
   // the kernel (never spinning) while none is waiting. Every key wait of the
   // program goes through here, so the screen is shown at each of them.
   std::string NextKey();
+
+  // Runs `draw` (a question asked over the screen), then puts back the
+  // cells, the cursor and the colours as they were before it, also when
+  // `draw` ends the program.
+  void Overlay(const std::function<void()>& draw);
 
   const ScreenModel& Screen() const { return screen_; }
   int Foreground() const { return foreground_; }

@@ -84,9 +84,40 @@ std::uint8_t CharacterLength(Converter& converter, int lead) {
   return shortest;
 }
 
+// The first of printable ASCII, ESC, CR and LF that the set does not send
+// as that one byte, as a reader names it; empty when the set keeps them all.
+std::string FirstChangedAsciiByte(Converter& toSet) {
+  std::string kept = "\x1b\r\n";
+  for (char c = ' '; c <= '~'; ++c) kept += c;
+  for (const char c : kept) {
+    std::string bytes;
+    const std::string_view one(&c, 1);
+    if (toSet.Convert(one, bytes) == Converter::Result::kDone && bytes == one) continue;
+    if (c == '\x1b') return "ESC";
+    if (c == '\r') return "CR";
+    if (c == '\n') return "LF";
+    return std::string("\"") + c + "\"";
+  }
+  return {};
+}
+
 }  // namespace
 
-std::optional<CharacterSet> LoadCharacterSet(const std::string& codeset) {
+std::string CodesetOfLocaleName(std::string_view localeName) {
+  const std::size_t dot = localeName.find('.');
+  if (dot == std::string_view::npos) return "ANSI_X3.4-1968";
+  std::string_view codeset = localeName.substr(dot + 1);
+  codeset = codeset.substr(0, codeset.find('@'));
+  if (codeset.empty()) return "ANSI_X3.4-1968";
+  if (Folded(std::string(codeset)) == "UTF8") return "UTF-8";
+  return std::string(codeset);
+}
+
+std::optional<CharacterSet> LoadCharacterSet(const std::string& codeset, std::string* problem) {
+  const auto refuse = [problem](std::string why) -> std::optional<CharacterSet> {
+    if (problem != nullptr) *problem = std::move(why);
+    return std::nullopt;
+  };
   const std::string folded = Folded(codeset);
   if (folded == "UTF8") return Utf8CharacterSet();
   if (folded == "ANSIX3.41968" || folded == "ASCII" || folded == "USASCII") {
@@ -94,7 +125,11 @@ std::optional<CharacterSet> LoadCharacterSet(const std::string& codeset) {
   }
   Converter toSet(codeset.c_str(), "UTF-8");
   Converter fromSet("UTF-32LE", codeset.c_str());
-  if (!toSet.Valid() || !fromSet.Valid()) return std::nullopt;
+  if (!toSet.Valid() || !fromSet.Valid()) return refuse("is no character set that iconv can convert to");
+  if (const std::string changed = FirstChangedAsciiByte(toSet); !changed.empty()) {
+    return refuse("does not send " + changed +
+                  " as its ASCII byte; the screen needs printable ASCII, ESC, CR and LF unchanged");
+  }
 
   CharacterSet set;
   set.name = codeset;

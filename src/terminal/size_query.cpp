@@ -1,67 +1,25 @@
 #include "terminal/size_query.h"
 
-#include <chrono>
-
+#include "terminal/terminal_query.h"
 #include "vt/input_sequences.h"
 
 namespace netmeridian {
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-void Merge(PendingSignals& into, const PendingSignals& from) {
-  into.interrupt |= from.interrupt;
-  into.terminate |= from.terminate;
-  into.hangUp |= from.hangUp;
-  into.resize |= from.resize;
-  into.resumed |= from.resumed;
-  into.suspend |= from.suspend;
-}
-
-// Milliseconds left until `deadline`, rounded up so that a wait never ends
-// before it.
-int MillisecondsUntil(Clock::time_point deadline) {
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
-
-}  // namespace
-
 SizeAnswer AskTerminalSize(TerminalDevice& device, int timeoutMilliseconds) {
+  const AnswerFinder find = [](std::string_view input) -> std::optional<AnswerPlace> {
+    const std::optional<CursorPositionReport> report = FindCursorPositionReport(input);
+    if (!report) return std::nullopt;
+    return AnswerPlace{report->start, report->length};
+  };
+  TerminalAnswer asked = AskTerminal(device, kSizeQuestion, find, timeoutMilliseconds);
   SizeAnswer answer;
-  if (!device.Write(kSizeQuestion)) return answer;
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
-  int wait = timeoutMilliseconds;
-  while (true) {
-    const WaitResult result = device.Wait(wait);
-    if (result.signal) {
-      Merge(answer.signals, device.TakeSignals());
-      if (answer.signals.hangUp || answer.signals.terminate) break;
-    }
-    if (result.input) {
-      // Bounded, as the console's own reads are: a flood of input cannot
-      // keep the answer from being looked for.
-      for (int reads = 0; reads < 16; ++reads) {
-        std::string bytes;
-        const ReadStatus status = device.Read(bytes);
-        if (status != ReadStatus::kData) {
-          answer.inputEnded = status == ReadStatus::kEnd;
-          break;
-        }
-        answer.otherInput += bytes;
-      }
-    }
-    if (const std::optional<CursorPositionReport> report =
-            FindCursorPositionReport(answer.otherInput)) {
-      answer.size = TerminalSize{report->column, report->row};
-      answer.otherInput.erase(report->start, report->length);
-      break;
-    }
-    if (answer.inputEnded || result.timedOut) break;
-    wait = MillisecondsUntil(deadline);
-    if (wait == 0) break;
+  if (asked.answer) {
+    const std::optional<CursorPositionReport> report = FindCursorPositionReport(*asked.answer);
+    answer.size = TerminalSize{report->column, report->row};
   }
+  answer.otherInput = std::move(asked.otherInput);
+  answer.signals = asked.signals;
+  answer.inputEnded = asked.inputEnded;
   return answer;
 }
 

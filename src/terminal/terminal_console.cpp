@@ -6,6 +6,8 @@
 #include "shell/program_exit.h"
 #include "terminal/last_line_hold.h"
 #include "terminal/size_query.h"
+#include "terminal/terminal_query.h"
+#include "vt/input_sequences.h"
 
 namespace netmeridian {
 
@@ -32,9 +34,8 @@ TerminalProfile CheckedProfile(TerminalDevice& device, TerminalProfile profile) 
   if (std::optional<std::string> problem = DescribeUnsuitableTerminal(facts)) {
     throw ProgramExit{kExitUsage, *problem, ExitReason::kUnsuitableTerminal};
   }
-  if (profile.unknownCharacterSet) {
-    throw ProgramExit{kExitUsage, "NETMERIDIAN_CHARSET=" + *profile.unknownCharacterSet +
-                                      " is no character set that iconv can convert to"};
+  if (profile.characterSetRefusal) {
+    throw ProgramExit{kExitUsage, *profile.characterSetRefusal};
   }
   return profile;
 }
@@ -196,6 +197,34 @@ bool TerminalConsole::HandOver(const std::function<void()>& use) {
   return true;
 }
 
+std::optional<int> TerminalConsole::AskPrinterStatus(int timeoutMilliseconds) {
+  if (!open_ || gone_) return std::nullopt;
+  RunBeforeOutput();
+  const AnswerFinder find = [](std::string_view input) -> std::optional<AnswerPlace> {
+    const std::optional<PrinterStatusReport> report = FindPrinterStatusReport(input);
+    if (!report) return std::nullopt;
+    return AnswerPlace{report->start, report->length};
+  };
+  TerminalAnswer asked = AskTerminal(device_, kPrinterStatusQuestion, find, timeoutMilliseconds);
+  if (asked.inputEnded) {
+    gone_ = true;
+    throw ProgramExit{kExitHangUp, {}, ExitReason::kHangUp};
+  }
+  // The keys first, so that a Break among the signals comes before them,
+  // as in a key wait.
+  Feed(asked.otherInput);
+  ActOn(asked.signals);
+  if (!asked.answer) return std::nullopt;
+  return FindPrinterStatusReport(*asked.answer)->code;
+}
+
+void TerminalConsole::RedrawAfterPrintout(bool clearScrollback) {
+  if (!open_ || gone_) return;
+  if (clearScrollback) SendUnseen("\x1b[0m\x1b[H\x1b[2J\x1b[3J");
+  renderer_.Invalidate();
+  redrawWholeScreen_ = true;
+}
+
 void TerminalConsole::TakeBack() {
   device_.EnterRawMode();
   if (!device_.Write(renderer_.StartSequence())) gone_ = true;
@@ -236,8 +265,13 @@ int TerminalConsole::StatusOfAFailedWrite() {
 
 void TerminalConsole::Present() {
   if (!open_ || tooSmall_) return;
-  const std::string bytes = renderer_.Frame(Screen());
-  if (!bytes.empty()) Send(bytes);
+  std::string bytes = renderer_.Frame(Screen());
+  if (bytes.empty()) return;
+  // A printout in progress ends here, before the frame goes out; it may
+  // want the whole screen drawn instead of the changes.
+  RunBeforeOutput();
+  if (std::exchange(redrawWholeScreen_, false)) bytes = renderer_.Frame(Screen());
+  Send(bytes);
 }
 
 void TerminalConsole::SoundBeep() {
@@ -317,8 +351,9 @@ void TerminalConsole::DiscardPendingKeys() {
   }
 }
 
-void TerminalConsole::HandleSignals() {
-  const PendingSignals pending = device_.TakeSignals();
+void TerminalConsole::HandleSignals() { ActOn(device_.TakeSignals()); }
+
+void TerminalConsole::ActOn(const PendingSignals& pending) {
   if (pending.hangUp) {
     gone_ = true;
     throw ProgramExit{kExitHangUp, {}, ExitReason::kHangUp};

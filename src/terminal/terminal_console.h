@@ -81,6 +81,19 @@ class TerminalConsole : public Console {
   // False, without running `use`, when the terminal has gone or is closed.
   bool HandOver(const std::function<void()>& use);
 
+  // Asks the terminal for the status of its printer (ESC [ ? 15 n) and
+  // waits up to `timeoutMilliseconds` for the answer: its code (10 ready,
+  // 11 not ready, 13 no printer; see FindPrinterStatusReport), empty when
+  // none came. Keys typed meanwhile are kept; a hang-up or SIGTERM ends the
+  // program as in a key wait.
+  std::optional<int> AskPrinterStatus(int timeoutMilliseconds);
+  // After a printout through the terminal: the next frame draws every cell
+  // at its absolute place, whatever the terminal did with the printout's
+  // bytes. With `clearScrollback` (a printout the terminal did not confirm,
+  // which it may have shown) the screen and its scrollback (ESC [ 3 J) are
+  // cleared first, so that none of the printout stays in view.
+  void RedrawAfterPrintout(bool clearScrollback);
+
  protected:
   std::optional<KeyEvent> PollKey() override;
   void AwaitInput() override;
@@ -94,6 +107,9 @@ class TerminalConsole : public Console {
   // The restore bytes for `cursorAtEnd`: the last frame has been drawn.
   std::string EndSequence(CursorAtEnd cursorAtEnd) const;
   void HandleSignals();
+  // Acts on signals taken from the device: ends the program, a Break to
+  // come, a suspension, a resume or a resize.
+  void ActOn(const PendingSignals& pending);
   // Beeps or ends the program for what the session limits have due.
   void KeepToLimits();
   void ReadInput();
@@ -132,6 +148,9 @@ class TerminalConsole : public Console {
   bool breakWhileTooSmall_ = false;
   bool open_ = false;
   bool gone_ = false;  // hung up, input ended, or a write failed
+  // A printout has just ended: the frame about to go out is made again, in
+  // full.
+  bool redrawWholeScreen_ = false;
   SessionLimits* limits_ = nullptr;
   std::string farewell_;
   std::chrono::milliseconds holdAtEnd_{0};

@@ -20,6 +20,17 @@ struct PendingSignals {
   bool resize = false;     // SIGWINCH
   bool resumed = false;    // SIGCONT: the terminal may have been changed meanwhile
   bool suspend = false;    // SIGTSTP from outside
+
+  // What `other` has pending as well.
+  PendingSignals& operator|=(const PendingSignals& other) {
+    interrupt |= other.interrupt;
+    terminate |= other.terminate;
+    hangUp |= other.hangUp;
+    resize |= other.resize;
+    resumed |= other.resumed;
+    suspend |= other.suspend;
+    return *this;
+  }
 };
 
 // What ended a Wait. Several may be true at once.

@@ -21,9 +21,20 @@ std::string LocaleCodeset() {
   const char* current = std::setlocale(LC_ALL, nullptr);
   const std::string before = current != nullptr ? current : "C";
   std::string codeset = "ANSI_X3.4-1968";
-  if (std::setlocale(LC_ALL, "") != nullptr) {
+  if (std::setlocale(LC_CTYPE, "") != nullptr) {
     const char* name = ::nl_langinfo(CODESET);
     if (name != nullptr && *name != '\0') codeset = name;
+  } else {
+    // A locale the host has not installed (a caller's LANG carried over
+    // SSH): its name still says the code set the caller's terminal uses,
+    // as terminal multiplexers read it. The first set of LC_ALL, LC_CTYPE
+    // and LANG decides, as it would for the locale itself.
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+      const std::optional<std::string> name = EnvironmentValue(variable);
+      if (!IsSet(name)) continue;
+      codeset = CodesetOfLocaleName(*name);
+      break;
+    }
   }
   std::setlocale(LC_ALL, before.c_str());
   return codeset;
@@ -95,8 +106,9 @@ TerminalProfile LoadTerminalProfile(const TerminalEnvironment& environment, Term
   if (door && !characterSet) characterSet = "CP437";
   std::optional<CharacterSet> characters;
   if (characterSet) {
-    characters = LoadCharacterSet(*characterSet);
-    if (!characters) profile.unknownCharacterSet = characterSet;
+    std::string problem;
+    characters = LoadCharacterSet(*characterSet, &problem);
+    if (!characters) profile.characterSetRefusal = "NETMERIDIAN_CHARSET=" + *characterSet + " " + problem;
   } else {
     characters = LoadCharacterSet(environment.localeCodeset);
   }

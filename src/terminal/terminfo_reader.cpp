@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "shell/console.h"
+#include "terminal/capability_formatter.h"
+#include "vt/capability_parameters.h"
 #include "vt/key_strings.h"
 
 namespace netmeridian {
@@ -25,12 +27,10 @@ std::string StringCapability(const char* name) {
 
 bool Flag(const char* name) { return ::tigetflag(const_cast<char*>(name)) > 0; }
 
-// The string with parameters filled in, padding left out.
+// The string with parameters filled in, padding left out; empty when the
+// entry lacks it or gives it with a string parameter.
 std::string Apply(const char* name, long first, long second = 0) {
-  const char* value = ::tigetstr(const_cast<char*>(name));
-  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
-  const char* applied = ::tiparm(value, first, second);
-  return applied == nullptr ? std::string() : WithoutPadding(applied);
+  return FormatCapability(::tigetstr(const_cast<char*>(name)), first, second);
 }
 
 bool IsSgr(std::string_view text) {
@@ -80,7 +80,9 @@ std::vector<KeyString> EntryKeys() {
 TerminalCapabilities FromLoadedEntry() {
   TerminalCapabilities found;
   found.known = true;
-  found.canAddressCursor = Apply("cup", 4, 9) == "\x1b[5;10H";
+  // A hardcopy terminal prints on paper: whatever its entry says, there is
+  // no screen to address.
+  found.canAddressCursor = !Flag("hc") && Apply("cup", 4, 9) == "\x1b[5;10H";
 
   const int colourCount = ::tigetnum(const_cast<char*>("colors"));
   const bool sgrColours = IsSgr(Apply("setaf", 1)) && IsSgr(Apply("setab", 1));
@@ -118,7 +120,7 @@ TerminalCapabilities FromLoadedEntry() {
   found.cursorVisible = StringCapability("cnorm");
 
   const std::string shapeTemplate = StringCapability("Ss");
-  if (!shapeTemplate.empty()) {
+  if (!shapeTemplate.empty() && CapabilityTakesNumbersOnly(shapeTemplate)) {
     found.cursorShapes = CursorShapeForm::kEntry;
     // 3 and 1: the blinking underline and block, as the PC's cursor blinks.
     found.lineCursor = Apply("Ss", 3);
@@ -148,6 +150,14 @@ TerminalCapabilities FromLoadedEntry() {
   return found;
 }
 
+// A printing terminal: nothing the renderer needs.
+TerminalCapabilities HardcopyCapabilities() {
+  TerminalCapabilities found = MonochromeCapabilities();
+  found.canAddressCursor = false;
+  found.bold = found.blink = found.reverse = false;
+  return found;
+}
+
 }  // namespace
 
 std::string WithoutPadding(const std::string& text) {
@@ -170,6 +180,11 @@ std::optional<TerminalCapabilities> ReadTerminfo(const std::string& termName) {
   // With a place for the status, setupterm reports instead of printing
   // and exiting.
   if (::setupterm(const_cast<char*>(termName.c_str()), STDOUT_FILENO, &status) != 0) {
+    // ncurses declines a hardcopy entry (tty33) with status 1: a known
+    // terminal that has no screen, not one the database lacks. It has
+    // loaded the entry all the same.
+    if (TERMINAL* loaded = ::set_curterm(nullptr)) ::del_curterm(loaded);
+    if (status == 1) return HardcopyCapabilities();
     return std::nullopt;
   }
   TerminalCapabilities capabilities = FromLoadedEntry();

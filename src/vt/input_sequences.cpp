@@ -260,4 +260,19 @@ std::optional<CursorPositionReport> FindCursorPositionReport(std::string_view by
   return std::nullopt;
 }
 
+std::optional<PrinterStatusReport> FindPrinterStatusReport(std::string_view bytes) {
+  for (std::size_t start = bytes.find("\x1b[?"); start != std::string_view::npos;
+       start = bytes.find("\x1b[?", start + 1)) {
+    std::size_t at = start + 3;
+    int code = 0;
+    int digits = 0;
+    for (; at < bytes.size() && bytes[at] >= '0' && bytes[at] <= '9' && digits < 3; ++at, ++digits) {
+      code = code * 10 + (bytes[at] - '0');
+    }
+    if (digits == 0 || at >= bytes.size() || bytes[at] != 'n') continue;
+    return PrinterStatusReport{start, at + 1 - start, code};
+  }
+  return std::nullopt;
+}
+
 }  // namespace netmeridian

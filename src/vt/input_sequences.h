@@ -49,4 +49,17 @@ struct CursorPositionReport {
 // how xterm sends F3 with modifiers and is left to be a key.
 std::optional<CursorPositionReport> FindCursorPositionReport(std::string_view bytes);
 
+// The question for the status of the terminal's printer (DSR 15) and the
+// answer: ESC [ ? code n, 10 for a printer ready, 11 not ready, 13 none,
+// 18 busy, 19 taken by another session.
+inline constexpr std::string_view kPrinterStatusQuestion = "\x1b[?15n";
+inline constexpr int kPrinterReady = 10;
+struct PrinterStatusReport {
+  std::size_t start = 0;
+  std::size_t length = 0;
+  int code = 0;
+};
+// The first complete answer of a printer's status in `bytes`.
+std::optional<PrinterStatusReport> FindPrinterStatusReport(std::string_view bytes);
+
 }  // namespace netmeridian

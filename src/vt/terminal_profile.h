@@ -33,10 +33,11 @@ struct TerminalProfile {
   // instead. Locally it goes to standard error at the end; in a door to
   // the system log, never to the caller's screen.
   std::optional<std::string> unknownTerminalNotice{};
-  // A character set that was asked for (NETMERIDIAN_CHARSET) and that iconv
-  // does not know; `characters` is plain ASCII then, and the console
-  // refuses the terminal once it has checked the terminal itself.
-  std::optional<std::string> unknownCharacterSet{};
+  // Why the character set that was asked for (NETMERIDIAN_CHARSET) cannot
+  // be used (iconv does not know it, or it changes ASCII), naming the
+  // setting; `characters` is plain ASCII then, and the console refuses the
+  // terminal once it has checked the terminal itself.
+  std::optional<std::string> characterSetRefusal{};
 };
 
 // The terminal types of the BBS clients that the program knows where the

@@ -572,8 +572,29 @@ TerminalRenderer::EraseRules TerminalRenderer::Erases() const {
                     capabilities.eraseToScreenEnd && !wider && !taller};
 }
 
-std::string TerminalRenderer::Frame(const ScreenModel& wanted) {
+bool ShowsInsertMarker(const TerminalCapabilities& capabilities, const CursorState& cursor) {
+  return capabilities.cursorShapes == CursorShapeForm::kNone && cursor.visible &&
+         ShapeOf(cursor) == CursorShape::kBlock;
+}
+
+std::string TerminalRenderer::Frame(const ScreenModel& requested) {
   const TerminalCapabilities& capabilities = profile_.capabilities;
+  // A terminal that cannot change its cursor's shape shows the block cursor
+  // of insert mode as a marker on the bottom row instead. The marker is the
+  // terminal's only: the model keeps its cells, which the next frame
+  // without it draws back. It takes the colours of the cell under the
+  // cursor, the field's, so that the pen it leaves is the one the next
+  // typed character needs.
+  std::optional<ScreenModel> marked;
+  if (ShowsInsertMarker(capabilities, requested.cursor)) {
+    marked = requested;
+    Cell look = requested.At(requested.cursor.row, requested.cursor.column);
+    for (int index = 0; index < static_cast<int>(kInsertMarker.size()); ++index) {
+      look.character = static_cast<std::uint8_t>(kInsertMarker[static_cast<std::size_t>(index)]);
+      marked->At(kRows, kColumns - static_cast<int>(kInsertMarker.size()) + 1 + index) = look;
+    }
+  }
+  const ScreenModel& wanted = marked ? *marked : requested;
   // A monochrome terminal is drawn as the looks its cells have, so that
   // cells that look alike need no change between them.
   std::optional<ScreenModel> monochrome;

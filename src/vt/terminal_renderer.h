@@ -15,6 +15,13 @@ enum class CursorShape { kLine, kBlock };
 // scan lines high counts as a line, anything taller (or inverted) a block.
 CursorShape ShapeOf(const CursorState& cursor);
 
+// On a terminal without cursor shapes, insert mode's block cursor is shown
+// as this marker at the right end of row 25, in the colours of the cell
+// under the cursor (the field's), for as long as the block cursor is
+// visible.
+inline constexpr std::string_view kInsertMarker = "INS";
+bool ShowsInsertMarker(const TerminalCapabilities& capabilities, const CursorState& cursor);
+
 // The escape sequences, each complete; empty where the terminal has none.
 std::string CursorShapeSequence(const TerminalCapabilities& capabilities, CursorShape shape);
 std::string DefaultCursorShapeSequence(const TerminalCapabilities& capabilities);

@@ -1,6 +1,7 @@
 // The caller's character set: the start screen's bytes in UTF-8, plain
 // ASCII, ISO-8859-1 (a locale made for the test) and code page 437 asked
-// for by NETMERIDIAN_CHARSET, and "Straße 5" typed in each.
+// for by NETMERIDIAN_CHARSET, and "Straße 5" typed in each; the sets that
+// change ASCII refused.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -133,6 +134,24 @@ TEST(CallersCharacterSetTest, StartScreenBytesAndTypedCharactersInEachSet) {
     EXPECT_NE(session.PrinterOutput().find("STRAE 5\r\n"), std::string::npos)
         << session.PrinterOutput().substr(0, 400);
     EXPECT_EQ(StrayControls(session.Output()), "");
+  }
+}
+
+// A set that turns the screen's ASCII into other bytes, or into two or four
+// bytes each, would fill the screen with garbage or NULs: the program does
+// not start, and says which setting is at fault.
+TEST(CallersCharacterSetTest, SetsThatChangeAsciiAreRefused) {
+  for (const char* name : {"IBM037", "UTF-16", "UTF-32", "UCS-2"}) {
+    SCOPED_TRACE(name);
+    ProgramOptions options;
+    options.environment = {{"LC_ALL", "C.UTF-8"}, {"NETMERIDIAN_CHARSET", name}};
+    ProgramSession session(options);
+    ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(2)));
+    EXPECT_NE(session.Output().find("NETMERIDIAN_CHARSET=" + std::string(name) + " does not send"),
+              std::string::npos)
+        << session.Output();
+    EXPECT_TRUE(HasNoEscapeSequence(session.Output()));
+    EXPECT_EQ(session.Output().find('\0'), std::string::npos);
   }
 }
 

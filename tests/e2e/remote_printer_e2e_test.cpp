@@ -26,6 +26,7 @@
 #include "e2e/harness/program_session.h"
 #include "e2e/harness/remote_receivers.h"
 #include "e2e/harness/signup_dialogue.h"
+#include "support/crafted_terminfo.h"
 #include "support/temp_folder.h"
 
 namespace netmeridian::e2e::signup {
@@ -98,18 +99,6 @@ std::vector<std::string> NamesIn(const fs::path& folder) {
          << path << " has mode 0" << std::oct << static_cast<unsigned>(permissions);
 }
 
-// Compiles terminfo entries into a scratch database, as tic does for a
-// user's own entries; empty when tic fails.
-std::string CompileEntries(const fs::path& folder, const std::string& source) {
-  const fs::path file = folder / "entries.src";
-  std::ofstream(file) << source;
-  const fs::path database = folder / "terminfo";
-  const std::string command =
-      "tic -x -o '" + database.string() + "' '" + file.string() + "' 2>/dev/null";
-  if (std::system(command.c_str()) != 0) return "";
-  return database.string();
-}
-
 // terminal:
 
 TEST(TerminalPrinterTest, PrintoutGoesToTheTerminalsPrinterAsOneJobAndTheScreenStaysTheSame) {
@@ -135,11 +124,92 @@ TEST(TerminalPrinterTest, PrintoutGoesToTheTerminalsPrinterAsOneJobAndTheScreenS
   EXPECT_EQ(NamesIn(session.Folder()), std::vector<std::string>{"fonelist.txt"});
 }
 
+// Before the printout the terminal is asked for its printer's status
+// (ESC [ ? 15 n). Ready: printed, no question. No printer: nothing printed,
+// status 1. No answer: the caller is asked on row 25; yes prints (and the
+// screen and scrollback are cleared and drawn again afterwards, so that a
+// terminal that showed the printout is put right), no prints nothing. A
+// terminal with no printer port at all, which shows whatever ESC [ 5 i
+// would have printed, is the silent one whose caller says yes.
+TEST(TerminalPrinterTest, PrinterStatusAnswerDecidesThePrintout) {
+  const FileRun toFile = PrintToFile();
+  ASSERT_FALSE(toFile.printout.empty());
+  constexpr std::string_view kQuestion = "Is a printer attached to your terminal? Y/N";
+  struct Case {
+    const char* name;
+    bool printerPort;  // the harness's printer controller, which answers as told
+    PrinterStatusAnswer answer;
+    const char* callerSays;  // empty: not asked
+    int status;
+    bool printed;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"ready", true, PrinterStatusAnswer::kReady, "", 0, true, ""},
+      {"no printer", true, PrinterStatusAnswer::kNoPrinter, "", 1, false,
+       "the terminal answers that it has no printer"},
+      {"not ready", true, PrinterStatusAnswer::kNotReady, "", 1, false,
+       "the terminal answers that its printer is not ready (code 11)"},
+      {"no answer, caller says yes", true, PrinterStatusAnswer::kSilent, "Y", 0, true, ""},
+      {"no answer, caller says no", true, PrinterStatusAnswer::kSilent, "n", 1, false,
+       "no printer is attached to the caller's terminal"},
+      {"no printer port, caller says yes", false, PrinterStatusAnswer::kSilent, "y", 0, false,
+       ""},
+      {"no printer port, caller says no", false, PrinterStatusAnswer::kSilent, "N", 1, false,
+       "no printer is attached to the caller's terminal"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    ProgramOptions options;
+    options.environment["NETMERIDIAN_PRINTER"] = "terminal:";
+    options.terminalPrinter = test.printerPort;
+    options.printerStatus = test.answer;
+    ProgramSession session(options);
+    ASSERT_TRUE(SignUp(session, CardApplicant(), Account::kLeisureTime));
+    const std::string_view callerSays = test.callerSays;
+    if (!callerSays.empty()) {
+      ASSERT_TRUE(session.WaitForText(25, 2, kQuestion));
+      // The screen of the ready prompt stays above the question.
+      EXPECT_TRUE(AnyRowContains(session.Screen(), "printer")) << session.Screen().Dump();
+      // The field's one cell follows its "Y/N".
+      ASSERT_TRUE(AnswerAt(session, 25, 2 + static_cast<int>(kQuestion.size()), callerSays));
+    }
+    ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(test.status)));
+    const std::string& output = session.Output();
+    EXPECT_EQ(output.find("\x1b[?15n") != std::string::npos, true) << "the status is asked";
+    if (callerSays.empty()) {
+      EXPECT_FALSE(AnyRowContains(session.Screen(), std::string(kQuestion)));
+    }
+    if (test.printerPort) {
+      EXPECT_EQ(session.TerminalPrinter().StatusQuestions(), 1);
+      EXPECT_EQ(session.TerminalPrinter().Printed(), test.printed ? toFile.printout : "");
+    }
+    const bool sent = test.status == 0;
+    EXPECT_EQ(output.find("\x1b[5i") != std::string::npos, sent) << "the printer switched on";
+    if (!sent) {
+      EXPECT_EQ(output.find("M E M B E R S H I P"), std::string::npos) << "nothing printed";
+      EXPECT_NE(output.find("Device unavailable (printer terminal:: " + std::string(test.message) +
+                            ")"),
+                std::string::npos)
+          << output.substr(output.size() - std::min<std::size_t>(output.size(), 300));
+      continue;
+    }
+    // A printout the terminal did not confirm: the screen and scrollback
+    // cleared after it; in every case the last screen is the file run's.
+    const std::size_t printerOff = output.rfind("\x1b[4i");
+    ASSERT_NE(printerOff, std::string::npos);
+    const bool cleared = output.find("\x1b[3J", printerOff) != std::string::npos;
+    EXPECT_EQ(cleared, !callerSays.empty());
+    EXPECT_EQ(session.Screen().Dump(), toFile.lastScreen);
+    EXPECT_TRUE(SettingsRestored(session));
+  }
+}
+
 // The decision comes from the terminal's terminfo entry, not from its name:
 // entries compiled here with names that say nothing.
 TEST(TerminalPrinterTest, WhetherTheTerminalHasAPrinterIsAskedOfTerminfo) {
   test_support::TempFolder folder;
-  const std::string database = CompileEntries(
+  const std::string database = test_support::CompileTerminfo(
       folder.Path(),
       // xterm's extensions without its printer: ESC [ 5 i stands in.
       "nmtest-extended|an xterm-like entry without mc5 and mc4,\n"
@@ -171,6 +241,8 @@ TEST(TerminalPrinterTest, WhetherTheTerminalHasAPrinterIsAskedOfTerminfo) {
     options.environment["NETMERIDIAN_PRINTER"] = "terminal:";
     options.environment["TERMINFO"] = database;
     options.environment["TERM"] = test.term;
+    // A terminal that answers that its printer is ready.
+    options.terminalPrinter = test.printerFound;
     ProgramSession session(options);
     if (!test.printerFound) {
       ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(1)));

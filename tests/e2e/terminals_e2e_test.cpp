@@ -12,6 +12,7 @@
 #include "e2e/harness/dialogues.h"
 #include "e2e/harness/keys.h"
 #include "e2e/harness/program_session.h"
+#include "support/crafted_terminfo.h"
 
 namespace netmeridian::e2e {
 namespace {
@@ -108,24 +109,79 @@ TEST(TerminalTypeTest, ColoursAndCursorShapesInEachTerminalsOwnDialect) {
   }
 }
 
+// Where the terminal cannot change the cursor's shape (vt100, ansi), insert
+// mode shows "INS" at the right end of row 25 instead of the block; a
+// second Insert gives the row back as it was. A terminal with shapes shows
+// the block and leaves the row alone.
+TEST(TerminalTypeTest, InsertModeMarkedOnTheBottomRowWithoutCursorShapes) {
+  const std::pair<const char*, bool> cases[] = {
+      {"vt100", true}, {"ansi", true}, {"xterm-256color", false}};
+  for (const auto& [term, marked] : cases) {
+    SCOPED_TRACE(term);
+    ProgramOptions options;
+    options.environment["TERM"] = term;
+    ProgramSession session(options);
+    ASSERT_TRUE(session.PassStartScreen());
+    const std::string bottomRow = session.Screen().RowText(25);
+    ASSERT_NE(bottomRow.substr(77), "INS");
+    session.Send(keys::kInsert);
+    if (marked) {
+      ASSERT_TRUE(session.WaitForText(25, 78, "INS"));
+      EXPECT_EQ(session.Screen().RowText(25).substr(0, 77), bottomRow.substr(0, 77));
+    } else {
+      ASSERT_TRUE(session.WaitUntil("the block cursor asked for", [&](const VtermScreen&) {
+        return Contains(session.Output(), "\x1b[1 q");
+      }));
+      EXPECT_EQ(session.Screen().RowText(25), bottomRow);
+    }
+    session.Send(keys::kInsert);
+    ASSERT_TRUE(session.WaitUntil("row 25 as it was", [&](const VtermScreen& screen) {
+      return screen.RowText(25) == bottomRow;
+    }));
+    session.Choose('7');
+    ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(0)));
+  }
+}
+
 struct RefusedCase {
   const char* name;
   std::optional<std::string> term;
   const char* named;  // what the message must name
+  // xterm's entry under the name of `term` with this cup, or none.
+  const char* craftedCup = nullptr;
 };
 
 TEST(TerminalTypeTest, TerminalsThatCannotAddressTheCursorAreRefused) {
+  const std::string cannotAddress = "cannot position the cursor or show colours";
   const RefusedCase cases[] = {
       {"TERM=dumb", "dumb", "dumb"},
       {"TERM not set", std::nullopt, "TERM"},
+      {"TERM=glasstty", "glasstty", "glasstty"},
+      // A hardcopy terminal, which ncurses declines.
+      {"TERM=tty33", "tty33", "tty33"},
+      // A string parameter where the row goes: unusable, not a crash.
+      {"cup with %s", "netmeridian-crafted", "crafted",
+       "\\E[%p1%s;%p2%dH"},
   };
   for (const RefusedCase& refused : cases) {
     SCOPED_TRACE(refused.name);
     ProgramOptions options;
     options.environment["TERM"] = refused.term;
+    std::optional<test_support::CraftedTerminfo> crafted;
+    if (refused.craftedCup != nullptr) {
+      crafted.emplace("xterm-256color", *refused.term,
+                      std::map<std::string, std::string>{{"cup", refused.craftedCup}});
+      ASSERT_EQ(crafted->Problem(), "");
+      options.environment["TERMINFO"] = crafted->Folder();
+    }
     ProgramSession session(options);
     ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(2)));
     EXPECT_TRUE(AnyRowContains(session.Screen(), refused.named)) << session.Screen().Dump();
+    // The message wraps on the screen; the bytes hold it on one line.
+    if (refused.term) {
+      EXPECT_TRUE(Contains(session.Output(), "TERM=" + *refused.term + " " + cannotAddress))
+          << session.Output();
+    }
     EXPECT_TRUE(HasNoEscapeSequence(session.Output()));
     EXPECT_TRUE(SettingsRestored(session));
   }
@@ -151,7 +207,22 @@ TEST(LocaleTest, BoxCharactersInAUtf8LocaleAsciiStandInsOtherwise) {
       {"no locale set",
        {{"LC_ALL", std::nullopt}, {"LC_CTYPE", std::nullopt}, {"LANG", std::nullopt}},
        false},
+      // Locales the host has not installed, as a caller's LANG arrives
+      // over SSH: the code set in the name decides.
+      {"LANG=nl_BE.UTF-8, not installed",
+       {{"LC_ALL", std::nullopt}, {"LC_CTYPE", std::nullopt}, {"LANG", "nl_BE.UTF-8"}},
+       true},
+      {"LC_ALL=de_DE.utf8@euro, not installed", {{"LC_ALL", "de_DE.utf8@euro"}}, true},
+      {"LC_CTYPE=C.UTF-8 over LANG=nl_BE.UTF-8, not installed",
+       {{"LC_ALL", std::nullopt}, {"LC_CTYPE", "C.UTF-8"}, {"LANG", "nl_BE.UTF-8"}},
+       true},
+      {"LANG=nl_BE, not installed and no code set named",
+       {{"LC_ALL", std::nullopt}, {"LC_CTYPE", std::nullopt}, {"LANG", "nl_BE"}},
+       false},
   };
+  // The thank-you screen of the first UTF-8 case, which every other UTF-8
+  // case must show cell for cell.
+  std::optional<std::vector<std::string>> utf8Rows;
   for (const LocaleCase& locale : cases) {
     SCOPED_TRACE(locale.name);
     ProgramOptions options;
@@ -172,6 +243,10 @@ TEST(LocaleTest, BoxCharactersInAUtf8LocaleAsciiStandInsOtherwise) {
     if (locale.utf8) {
       EXPECT_TRUE(screen.HasTextAt(8, 7, "╔" + Repeat("═", 26) + "╗")) << screen.Dump();
       EXPECT_TRUE(screen.HasTextAt(2, 4, "██")) << screen.Dump();
+      std::vector<std::string> rows;
+      for (int row = 1; row <= 25; ++row) rows.push_back(screen.RowText(row));
+      if (!utf8Rows) utf8Rows = rows;
+      EXPECT_EQ(rows, *utf8Rows);
     } else {
       EXPECT_FALSE(anyHighByte) << "a byte of 128 or more in a non-UTF-8 locale";
       // The frame of the banner's box: one printable stand-in for the line,

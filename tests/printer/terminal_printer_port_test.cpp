@@ -15,13 +15,29 @@ TerminalPrinterEntry Entry(std::string term, bool found, std::string on, std::st
   return TerminalPrinterEntry{std::move(term), found, std::move(on), std::move(off), xtermLike};
 }
 
-// The terminal as the port sees it: what was sent, in order.
+// The terminal as the port sees it: what was sent, in order, with the
+// printer's status asked as "[status?]", the caller's question as "[Y/N?]"
+// and the redraw after a printout as "[redraw]" or "[clear, redraw]".
 struct FakeTerminal {
   PrinterTerminal terminal;
   std::string sent;
+  std::optional<int> status = 10;  // what the terminal answers: ready
+  bool callerSaysYes = false;
   explicit FakeTerminal(TerminalPrinterEntry entry) {
     terminal.entry = entry;
     terminal.sendUnseen = [this](std::string_view bytes) { sent += bytes; };
+    terminal.askPrinterStatus = [this] {
+      sent += "[status?]";
+      return status;
+    };
+    terminal.askCaller = [this](std::string_view question) {
+      EXPECT_EQ(question, kPrinterAttachedQuestion);
+      sent += "[Y/N?]";
+      return callerSaysYes;
+    };
+    terminal.redrawScreen = [this](bool clearScrollback) {
+      sent += clearScrollback ? "[clear, redraw]" : "[redraw]";
+    };
   }
   // What the console does before it draws.
   void Draw(std::string_view frame) {
@@ -47,7 +63,9 @@ TEST(TerminalPrinterPortTest, PrinterIsOnFromTheFirstByteUntilTheScreenIsDrawnOr
     fake.Draw("[last frame]");
   }
   EXPECT_EQ(fake.sent,
-            "[screen]<on>\x12line 1\r\n\f\r\n<off>[frame]<on>sheet\r\n\f\r\n<off>[last frame]");
+            "[screen][status?]<on>\x12line 1\r\n\f\r\n<off>[redraw][frame]<on>sheet\r\n\f\r\n<off>"
+            "[redraw][last frame]")
+      << "the status asked once, the screen drawn anew after each printout";
   EXPECT_FALSE(fake.terminal.beforeScreenOutput) << "the port takes its hook with it";
 }
 
@@ -82,6 +100,52 @@ TEST(TerminalPrinterPortTest, TerminalWithoutAPrinterIsRefusedWhenThePortOpens) 
     }
     EXPECT_EQ(fake.sent, "");
     EXPECT_FALSE(fake.terminal.beforeScreenOutput);
+  }
+}
+
+// Before the first byte the terminal says what its printer can do; where it
+// says nothing, the caller is asked. Nothing printed ends the program with
+// status 1; a printout the terminal did not confirm is cleared away, with
+// the scrollback, before the screen is drawn again.
+TEST(TerminalPrinterPortTest, PrinterStatusDecidesWhetherAnythingIsPrinted) {
+  const struct {
+    const char* name;
+    std::optional<int> status;
+    bool callerSaysYes;
+    const char* sent;
+    const char* message;  // empty: printed
+  } cases[] = {
+      {"ready", 10, false, "[status?]<on>page<off>[redraw]", ""},
+      {"no printer", 13, true, "[status?]",
+       "Device unavailable (printer terminal:: the terminal answers that it has no printer)"},
+      {"not ready", 11, true, "[status?]",
+       "Device unavailable (printer terminal:: the terminal answers that its printer is not "
+       "ready (code 11))"},
+      {"busy", 18, true, "[status?]",
+       "Device unavailable (printer terminal:: the terminal answers that its printer is not "
+       "ready (code 18))"},
+      {"no answer, caller has a printer", std::nullopt, true,
+       "[status?][Y/N?]<on>page<off>[clear, redraw]", ""},
+      {"no answer, caller has none", std::nullopt, false, "[status?][Y/N?]",
+       "Device unavailable (printer terminal:: no printer is attached to the caller's terminal)"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    FakeTerminal fake(Entry("vt220", true, "<on>", "<off>", false));
+    fake.status = test.status;
+    fake.callerSaysYes = test.callerSaysYes;
+    std::string message;
+    try {
+      TerminalPrinterPort port("terminal:", fake.terminal);
+      port.Send("page");
+      port.Send("");
+      port.Close();
+    } catch (const ProgramExit& exit) {
+      EXPECT_EQ(exit.status, kExitFailure);
+      message = exit.message;
+    }
+    EXPECT_EQ(message, test.message);
+    EXPECT_EQ(fake.sent, test.sent);
   }
 }
 

@@ -2,19 +2,6 @@
 
 namespace netmeridian::test_support {
 
-namespace {
-
-void Merge(PendingSignals& into, const PendingSignals& from) {
-  into.interrupt |= from.interrupt;
-  into.terminate |= from.terminate;
-  into.hangUp |= from.hangUp;
-  into.resize |= from.resize;
-  into.resumed |= from.resumed;
-  into.suspend |= from.suspend;
-}
-
-}  // namespace
-
 TerminalProfile XtermProfile() {
   TerminalProfile profile;
   profile.capabilities = XtermCapabilities();
@@ -34,7 +21,7 @@ FakeTerminalDevice& FakeTerminalDevice::Type(std::string bytes) {
 
 FakeTerminalDevice& FakeTerminalDevice::Raise(PendingSignals signals) {
   script_.push_back([signals](FakeTerminalDevice& device) {
-    Merge(device.pendingSignals, signals);
+    device.pendingSignals |= signals;
     return WaitResult{false, true, false};
   });
   return *this;

@@ -79,7 +79,8 @@ TEST(TerminalConsoleCapabilitiesTest, TheProfilesCharacterSetForScreenAndKeys) {
 TEST(TerminalConsoleCapabilitiesTest, AnUnknownCharacterSetIsRefusedAfterTheTerminalsChecks) {
   FakeTerminalDevice unknown;
   TerminalProfile profile = XtermProfile();
-  profile.unknownCharacterSet = "NO-SUCH-SET";
+  profile.characterSetRefusal =
+      "NETMERIDIAN_CHARSET=NO-SUCH-SET is no character set that iconv can convert to";
   const std::optional<ProgramExit> refused =
       EndOf([&] { TerminalConsole refusedConsole(unknown, profile); });
   ASSERT_TRUE(refused);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "shell/program_exit.h"
+#include "support/program_end.h"
 #include "terminal/fake_terminal_device.h"
 #include "terminal/terminal_console.h"
 #include "vt/vt_screen.h"
@@ -101,6 +102,69 @@ TEST(TerminalConsoleLendingTest, TerminalThatHasGoneIsNotLent) {
   bool ran = false;
   EXPECT_FALSE(console.HandOver([&] { ran = true; }));
   EXPECT_FALSE(ran);
+}
+
+// The question for the printer's status goes out as it is; the answer is
+// taken out of the input and the keys typed around it stay keys, in order.
+TEST(TerminalConsoleLendingTest, PrinterStatusIsAskedAndKeysTypedMeanwhileKept) {
+  FakeTerminalDevice device;
+  device.Type("1").Type("\x1b[?1").Type("0n2");
+  TerminalConsole console(device, XtermProfile());
+  device.TakeWritten();
+  EXPECT_EQ(console.AskPrinterStatus(2000), 10);
+  EXPECT_EQ(device.TakeWritten(), "\x1b[?15n");
+  EXPECT_EQ(console.NextKey(), "1");
+  EXPECT_EQ(console.NextKey(), "2");
+
+  // No answer in time: none, and the keys all the same.
+  FakeTerminalDevice silent;
+  silent.Type("y").NothingInTime();
+  TerminalConsole quiet(silent, XtermProfile());
+  EXPECT_EQ(quiet.AskPrinterStatus(2000), std::nullopt);
+  EXPECT_EQ(quiet.NextKey(), "y");
+
+  // A hang-up while waiting ends the program as a key wait would.
+  FakeTerminalDevice hungUp;
+  hungUp.EndInput();
+  TerminalConsole gone(hungUp, XtermProfile());
+  const std::optional<ProgramExit> end =
+      test_support::EndOf([&] { gone.AskPrinterStatus(2000); });
+  ASSERT_TRUE(end);
+  EXPECT_EQ(end->status, kExitHangUp);
+}
+
+// After a printout the next frame draws every cell again, whatever the
+// terminal did with the printout; after one it did not confirm, its screen
+// and scrollback are cleared first. The printer is switched off before.
+TEST(TerminalConsoleLendingTest, WholeScreenDrawnAgainAfterAPrintout) {
+  for (const bool clearScrollback : {false, true}) {
+    SCOPED_TRACE(clearScrollback);
+    FakeTerminalDevice device;
+    TerminalConsole console(device, XtermProfile());
+    DrawSample(console);
+    console.Present();
+    device.TakeWritten();
+    bool printing = true;
+    console.beforeOutput = [&] {
+      if (!std::exchange(printing, false)) return;
+      console.SendUnseen("<off>");
+      console.RedrawAfterPrintout(clearScrollback);
+    };
+    console.SendUnseen("<printout>");
+    console.Locate(5, 1);
+    console.PrintText("x");
+    console.Present();
+    const std::string written = device.TakeWritten();
+    const std::string prefix =
+        "<printout><off>" + std::string(clearScrollback ? "\x1b[0m\x1b[H\x1b[2J\x1b[3J" : "");
+    ASSERT_EQ(written.substr(0, prefix.size()), prefix);
+    // Drawn over a terminal that shows rubbish where the model has not
+    // changed: every row comes out as the model has it.
+    const std::string frame = "\x1b[2;2Hrubbish\x1b[3;12Hrubbish" + written.substr(prefix.size());
+    EXPECT_EQ(ShownRow(frame, 2), std::string(80, ' '));
+    EXPECT_EQ(ShownRow(frame, 3).substr(9, 20), "Enter your selection");
+    EXPECT_EQ(ShownRow(frame, 5).substr(0, 1), "x");
+  }
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ TEST(TerminalProfileLoaderTest, TheProfileOfEachTerminal) {
     EXPECT_EQ(profile.capabilities.cursorShapes != CursorShapeForm::kNone, c.cursorShapes);
     EXPECT_EQ(profile.characters.name, c.characters);
     EXPECT_EQ(profile.keyboard.deleteByte, c.deleteByte);
-    EXPECT_FALSE(profile.unknownCharacterSet);
+    EXPECT_FALSE(profile.characterSetRefusal);
     EXPECT_EQ(profile.unknownTerminalNotice.has_value(), c.notice);
   }
 }
@@ -156,13 +156,14 @@ TEST(TerminalProfileLoaderTest, ACharacterSetIconvDoesNotKnowIsKeptForTheConsole
     const TerminalEnvironment environment{.term = "xterm-256color",
                                           .characterSet = "NO-SUCH-SET"};
     const TerminalProfile profile = LoadTerminalProfile(environment, place);
-    EXPECT_EQ(profile.unknownCharacterSet, "NO-SUCH-SET");
+    EXPECT_EQ(profile.characterSetRefusal,
+              "NETMERIDIAN_CHARSET=NO-SUCH-SET is no character set that iconv can convert to");
     EXPECT_EQ(profile.characters.name, AsciiCharacterSet().name);
   }
   // A locale whose codeset iconv cannot convert to is plain ASCII, no fault.
   const TerminalEnvironment odd{.term = "xterm-256color", .localeCodeset = "NO-SUCH-CODESET"};
   const TerminalProfile profile = LoadTerminalProfile(odd, TerminalPlace::kLocal);
-  EXPECT_FALSE(profile.unknownCharacterSet);
+  EXPECT_FALSE(profile.characterSetRefusal);
   EXPECT_EQ(profile.characters.name, AsciiCharacterSet().name);
 }
 
@@ -211,6 +212,44 @@ TEST(TerminalProfileLoaderTest, TheKeyboardOfTheSession) {
   EXPECT_EQ(timeout(delayed, TerminalPlace::kLocal), 40);
   const TerminalEnvironment telnet{.term = "vt100", .remoteHost = "caller.example"};
   EXPECT_EQ(timeout(telnet, TerminalPlace::kLocal), kRemoteEscapeTimeoutMilliseconds);
+}
+
+// A set iconv does not know, and sets that would turn the screen's ASCII
+// into other bytes (EBCDIC), into several bytes each (the UTF-16 and
+// UTF-32 families, UTF-7's ESC) or lack some of it (the German ISO 646,
+// which has a section sign where ASCII has "@"): kept for the console to
+// refuse, naming the setting.
+TEST(TerminalProfileLoaderTest, CharacterSetsThatIconvLacksOrThatChangeAsciiAreRefused) {
+  struct RefusedSet {
+    const char* name;
+    const char* why;
+  };
+  const RefusedSet cases[] = {
+      {"NO-SUCH-SET", "is no character set that iconv can convert to"},
+      {"IBM037", "does not send ESC as its ASCII byte"},
+      {"UTF-16", "does not send ESC as its ASCII byte"},
+      {"UTF-16LE", "does not send ESC as its ASCII byte"},
+      {"UTF-32", "does not send ESC as its ASCII byte"},
+      {"UCS-2", "does not send ESC as its ASCII byte"},
+      {"UTF-7", "does not send ESC as its ASCII byte"},
+      {"ISO646-DE", "does not send \"@\" as its ASCII byte"},
+  };
+  for (const RefusedSet& set : cases) {
+    SCOPED_TRACE(set.name);
+    const TerminalEnvironment environment{.term = "xterm-256color", .characterSet = set.name};
+    const TerminalProfile profile = LoadTerminalProfile(environment, TerminalPlace::kLocal);
+    ASSERT_TRUE(profile.characterSetRefusal);
+    EXPECT_EQ(profile.characterSetRefusal->find("NETMERIDIAN_CHARSET=" + std::string(set.name) +
+                                                " " + set.why),
+              0u)
+        << *profile.characterSetRefusal;
+  }
+  // Sets that keep ASCII as it is are taken, whatever they do above it.
+  for (const char* name : {"ISO-8859-1", "KOI8-R", "CP437", "CP850", "EUC-JP", "SHIFT_JIS"}) {
+    SCOPED_TRACE(name);
+    const TerminalEnvironment environment{.term = "xterm-256color", .characterSet = name};
+    EXPECT_FALSE(LoadTerminalProfile(environment, TerminalPlace::kLocal).characterSetRefusal);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "shell/console.h"
+#include "support/crafted_terminfo.h"
 
 namespace netmeridian {
 namespace {
@@ -136,6 +137,54 @@ TEST(TerminfoReaderTest, UnknownEntriesAndTerminalsWithoutCursorAddressing) {
   ASSERT_TRUE(dumb);
   EXPECT_FALSE(dumb->canAddressCursor);
   EXPECT_EQ(dumb->colours, ColourDepth::kNone);
+}
+
+TEST(TerminfoReaderTest, HardcopyTerminalsCannotAddressTheCursor) {
+  // ncurses declines tty33 (hc) outright; it is a terminal the database
+  // knows all the same, and one without a screen.
+  for (const char* term : {"tty33", "glasstty"}) {
+    SCOPED_TRACE(term);
+    const std::optional<TerminalCapabilities> read = ReadTerminfo(term);
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(read->known);
+    EXPECT_FALSE(read->canAddressCursor);
+  }
+}
+
+// An xterm entry in which one parameterised capability wants a string
+// parameter: the capability counts as absent, the rest of the entry as
+// xterm's, and nothing crashes.
+struct CraftedCase {
+  const char* capability;
+  const char* value;
+};
+
+TEST(TerminfoReaderTest, CapabilitiesWithStringParametersCountAsAbsent) {
+  const CraftedCase cases[] = {
+      {"cup", "\\E[%p1%s;%p2%dH"},
+      {"cup", "\\E[%p1%d;%p2%lH"},
+      {"Ss", "\\E[%p1%s q"},
+      {"rep", "%p1%s\\E[%p2%{1}%-%db"},
+      {"setaf", "\\E[3%p1%:-3sm"},
+      {"hpa", "\\E[%p1%{1}%+%sG"},
+  };
+  for (const CraftedCase& crafted : cases) {
+    SCOPED_TRACE(std::string(crafted.capability) + "=" + crafted.value);
+    const test_support::CraftedTerminfo entry("xterm-256color", "netmeridian-crafted",
+                                              {{crafted.capability, crafted.value}});
+    ASSERT_EQ(entry.Problem(), "");
+    ::setenv("TERMINFO", entry.Folder().c_str(), 1);
+    const std::optional<TerminalCapabilities> read = ReadTerminfo("netmeridian-crafted");
+    ::unsetenv("TERMINFO");
+    ASSERT_TRUE(read);
+    const std::string capability = crafted.capability;
+    EXPECT_EQ(read->canAddressCursor, capability != "cup");
+    EXPECT_EQ(read->repeatCharacter, capability != "rep");
+    EXPECT_EQ(read->cursorShapes == CursorShapeForm::kEntry, capability != "Ss");
+    EXPECT_EQ(read->colours == ColourDepth::kSixteen, capability != "setaf");
+    EXPECT_EQ(read->columnAddress, capability != "hpa");
+    EXPECT_EQ(read->eraseCharacters, true) << "the rest of the entry is read as it is";
+  }
 }
 
 TEST(TerminfoReaderTest, PaddingIsLeftOut) {

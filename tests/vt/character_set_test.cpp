@@ -57,6 +57,21 @@ TEST(CharacterSetTest, GlyphsInEachSetOrTheirStandIns) {
   EXPECT_FALSE(LoadCharacterSet("NO-SUCH-CHARSET").has_value());
 }
 
+TEST(CharacterSetTest, CodeSetOfALocaleName) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"nl_BE.UTF-8", "UTF-8"},           {"en_GB.utf8", "UTF-8"},
+      {"de_DE.utf8@euro", "UTF-8"},       {"fr_FR.ISO-8859-1", "ISO-8859-1"},
+      {"ru_RU.KOI8-R", "KOI8-R"},         {"sr_RS.UTF-8@latin", "UTF-8"},
+      {"C.UTF-8", "UTF-8"},               {"C", "ANSI_X3.4-1968"},
+      {"POSIX", "ANSI_X3.4-1968"},        {"nl_BE", "ANSI_X3.4-1968"},
+      {"nl_BE.", "ANSI_X3.4-1968"},       {"nl_BE.@euro", "ANSI_X3.4-1968"},
+      {"", "ANSI_X3.4-1968"},
+  };
+  for (const auto& [name, codeset] : cases) {
+    EXPECT_EQ(CodesetOfLocaleName(name), codeset) << name;
+  }
+}
+
 std::vector<std::string> Typed(const CharacterSet& set, std::string_view bytes, bool byteByByte) {
   KeyDecoder decoder;
   decoder.UseCharacterSet(set);

@@ -45,5 +45,34 @@ TEST(CursorPositionReportTest, FindsTheFirstCompleteReport) {
   }
 }
 
+TEST(InputSequencesTest, PrinterStatusReportsAmongOtherInput) {
+  struct Case {
+    std::string bytes;
+    std::optional<PrinterStatusReport> expected;
+  };
+  const Case cases[] = {
+      {"\x1b[?10n", PrinterStatusReport{0, 6, 10}},
+      {"\x1b[?13n", PrinterStatusReport{0, 6, 13}},
+      {"ab\x1b[?11nc", PrinterStatusReport{2, 6, 11}},
+      // A key's sequence before it, a broken one, one not complete yet.
+      {"\x1b[A\x1b[?18n", PrinterStatusReport{3, 6, 18}},
+      {"\x1b[?1\x1b[?10n", PrinterStatusReport{4, 6, 10}},
+      {"\x1b[?10", std::nullopt},
+      {"\x1b[?n", std::nullopt},
+      {"\x1b[10n", std::nullopt},
+      {"\x1b[?1000n", std::nullopt},
+      {"\x1b[?25;80R", std::nullopt},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(::testing::PrintToString(test.bytes));
+    const std::optional<PrinterStatusReport> found = FindPrinterStatusReport(test.bytes);
+    ASSERT_EQ(found.has_value(), test.expected.has_value());
+    if (!found) continue;
+    EXPECT_EQ(found->start, test.expected->start);
+    EXPECT_EQ(found->length, test.expected->length);
+    EXPECT_EQ(found->code, test.expected->code);
+  }
+}
+
 }  // namespace
 }  // namespace netmeridian

@@ -9,12 +9,20 @@ namespace netmeridian::test_support {
 std::string Difference(const VtScreen& terminal, const ScreenModel& model,
                        const TerminalProfile& profile) {
   if (!terminal.Errors().empty()) return "terminal error: " + terminal.Errors().front();
+  // Insert mode's marker where the terminal has no cursor shapes: "INS" in
+  // columns 78 to 80 of row 25, in the colours of the cell under the cursor.
+  const bool marked = profile.capabilities.cursorShapes == CursorShapeForm::kNone &&
+                      model.cursor.visible && ShapeOf(model.cursor) == CursorShape::kBlock;
   for (int row = 1; row <= ScreenModel::kRows; ++row) {
     for (int column = 1; column <= ScreenModel::kColumns; ++column) {
-      const Cell& cell = model.At(row, column);
+      const bool underMarker = marked && row == ScreenModel::kRows && column >= 78;
+      const Cell& cell =
+          underMarker ? model.At(model.cursor.row, model.cursor.column) : model.At(row, column);
       const VtScreen::Cell& shown = terminal.At(row, column);
       const std::string where = " at " + std::to_string(row) + "," + std::to_string(column);
-      if (shown.glyph != ExpectedGlyph(profile, cell.character)) return "glyph" + where;
+      const std::string glyph =
+          underMarker ? std::string(1, "INS"[column - 78]) : ExpectedGlyph(profile, cell.character);
+      if (shown.glyph != glyph) return "glyph" + where;
       if (shown.blink != cell.blink) return "blink" + where;
       if (profile.capabilities.colours == ColourDepth::kNone) {
         // Monochrome: no colour at all; the field's colours as reverse

@@ -62,7 +62,8 @@ inline std::string ExpectedGlyph(const TerminalProfile& profile, std::uint8_t co
 }
 
 // Compares every cell and the cursor of what the terminal shows with the
-// model; returns the first difference.
+// model (with insert mode's marker where the terminal has no cursor
+// shapes); returns the first difference.
 std::string Difference(const VtScreen& terminal, const ScreenModel& model,
                        const TerminalProfile& profile);
 

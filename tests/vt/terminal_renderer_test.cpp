@@ -281,6 +281,90 @@ TEST(TerminalRendererTest, BottomRightCellWithoutScrolling) {
   EXPECT_EQ(Difference(terminal, console.Screen(), kXtermUtf8), "");
 }
 
+// Insert mode's block cursor on a terminal that cannot change its cursor's
+// shape (ansi, a vt100): "INS" at the right end of row 25, in the field's
+// colours, while the block is visible; the line cursor puts those cells
+// back as the model has them. Terminals with cursor shapes show the block
+// and nothing else.
+TEST(TerminalRendererTest, InsertMarkerWhereTheCursorHasNoShapes) {
+  TerminalCapabilities vt100 = MonochromeCapabilities();
+  vt100.cursorShapes = CursorShapeForm::kNone;
+  const TerminalProfile vt100Profile{vt100, AsciiCharacterSet()};
+  struct MarkerCase {
+    const char* name;
+    TerminalProfile profile;
+    bool marker;
+  };
+  const MarkerCase cases[] = {
+      {"ansi", kAnsiUtf8, true},        {"vt100", vt100Profile, true},
+      {"xterm", kXtermUtf8, false},     {"linux", kLinuxUtf8, false},
+      {"monochrome", kMonochromeUtf8, false},
+  };
+  for (const MarkerCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    DrawnScreen screen(c.profile);
+    // Row 25 as a screen may have it: text up to column 80 in two colours.
+    screen.console.Locate(25, 61);
+    screen.console.SetColor(14, 4);
+    screen.console.PrintText("bottom row text 1");
+    screen.console.SetColor(0, 7);
+    screen.console.PrintText("XYZ");
+    screen.console.Locate(7, 45);
+    screen.console.SetColor(1, 7);  // a field being edited
+    screen.console.PrintText("abc");
+    screen.console.Locate(7, 45, 1, 7, 7);
+    screen.Draw();
+    const VtScreen::Cell field = screen.terminal.At(7, 46);
+    const std::vector<VtScreen::Cell> before = {screen.terminal.At(25, 78),
+                                                screen.terminal.At(25, 79),
+                                                screen.terminal.At(25, 80)};
+    ASSERT_EQ(before[0].glyph, "X");
+
+    screen.console.Locate(7, 46, 1, 0, 15);  // Insert: the block
+    screen.Draw();
+    EXPECT_EQ(screen.Mismatch(), "");
+    const std::string shown = screen.terminal.At(25, 78).glyph + screen.terminal.At(25, 79).glyph +
+                              screen.terminal.At(25, 80).glyph;
+    EXPECT_EQ(shown, c.marker ? "INS" : "XYZ");
+    const VtScreen::Cell& marker = screen.terminal.At(25, 78);
+    const VtScreen::Cell& shownBefore = c.marker ? field : before[0];
+    EXPECT_EQ(marker.reverse, shownBefore.reverse);
+    EXPECT_EQ(marker.foreground, shownBefore.foreground);
+    EXPECT_EQ(marker.background, shownBefore.background);
+    EXPECT_EQ(screen.terminal.Row(), 7) << "the cursor stays in the field";
+    EXPECT_EQ(screen.terminal.Column(), 46);
+
+    // Hidden while the key is handled: no marker either.
+    screen.console.Locate({}, {}, 0);
+    screen.Draw();
+    if (!c.profile.capabilities.cursorInvisible.empty()) {
+      EXPECT_EQ(screen.terminal.At(25, 78).glyph, "X");
+    }
+    screen.console.Locate(7, 46, 1, 0, 15);
+    screen.Draw();
+    // A character typed in insert mode costs what it costs without the
+    // marker: the marker leaves the field's colours in force.
+    screen.console.PrintText("X");
+    screen.console.Locate(7, 47);
+    const std::string typed = screen.Draw();
+    EXPECT_EQ(typed.find('m'), std::string::npos) << "no SGR: " << ::testing::PrintToString(typed);
+    EXPECT_EQ(screen.Mismatch(), "");
+
+    screen.console.Locate(7, 46, 1, 7, 7);  // Insert again: the line
+    screen.Draw();
+    EXPECT_EQ(screen.Mismatch(), "");
+    for (int column = 78; column <= 80; ++column) {
+      const VtScreen::Cell& cell = screen.terminal.At(25, column);
+      const VtScreen::Cell& was = before[static_cast<std::size_t>(column - 78)];
+      EXPECT_EQ(cell.glyph, was.glyph) << column;
+      EXPECT_EQ(cell.foreground, was.foreground) << column;
+      EXPECT_EQ(cell.background, was.background) << column;
+      EXPECT_EQ(cell.reverse, was.reverse) << column;
+      EXPECT_EQ(cell.bold, was.bold) << column;
+    }
+  }
+}
+
 TEST(TerminalRendererTest, RestoreGivesTheTerminalBack) {
   for (const bool belowScreen : {false, true}) {
     TerminalRenderer renderer(kXtermUtf8);

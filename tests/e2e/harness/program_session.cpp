@@ -32,6 +32,7 @@ PtyOptions ProgramSession::Prepare(const std::filesystem::path& folder, ProgramO
   pty.ptyWithoutSize = options.ptyWithoutSize;
   pty.adjustSettings = std::move(options.adjustSettings);
   pty.terminalPrinter = options.terminalPrinter;
+  pty.printerStatus = options.printerStatus;
   pty.screenCharset = options.screenCharset;
   return pty;
 }

@@ -36,6 +36,7 @@ struct ProgramOptions {
   std::optional<std::string> phoneList;
   std::vector<std::string> arguments;  // after the program's path
   bool terminalPrinter = false;        // see PtyOptions::terminalPrinter
+  PrinterStatusAnswer printerStatus = PrinterStatusAnswer::kReady;  // as PtyOptions
   std::string screenCharset;  // see PtyOptions
 };
 

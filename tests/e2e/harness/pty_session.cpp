@@ -97,7 +97,8 @@ std::ostream& operator<<(std::ostream& out, const ExitStatus& status) {
   return out << "exit status " << status.code;
 }
 
-PtySession::PtySession(PtyOptions options) : terminalPrinter_(options.terminalPrinter) {
+PtySession::PtySession(PtyOptions options)
+    : terminalPrinter_(options.terminalPrinter), printerFilter_(options.printerStatus) {
   if (options.arguments.empty()) throw std::invalid_argument("PtySession needs a program");
   winsize size{};
   if (!options.ptyWithoutSize) {
@@ -169,6 +170,7 @@ void PtySession::Drain() {
     // terminal's character set.
     const std::string shown = terminalPrinter_ ? printerFilter_.Feed(bytes) : std::string(bytes);
     screen_->Feed(toScreen_ ? toScreen_(shown) : shown);
+    if (terminalPrinter_) WriteAll(master_, printerFilter_.TakeReplies());
   }
 }
 
@@ -284,6 +286,7 @@ void PtySession::LendMaster(const std::function<std::string(int master)>& use) {
   bytesWritten_ += notForIt.size();
   output_.append(notForIt);
   screen_->Feed(terminalPrinter_ ? printerFilter_.Feed(notForIt) : notForIt);
+  if (terminalPrinter_) WriteAll(master_, printerFilter_.TakeReplies());
 }
 
 void PtySession::SendSignal(int signalNumber) {

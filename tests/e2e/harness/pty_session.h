@@ -57,6 +57,9 @@ struct PtyOptions {
   // terminal's printer controller (ESC [ 5 i ... ESC [ 4 i) goes to
   // PrintedOnTerminal() instead of the screen.
   bool terminalPrinter = false;
+  // With terminalPrinter: how the terminal answers the question for its
+  // printer's status.
+  PrinterStatusAnswer printerStatus = PrinterStatusAnswer::kReady;
   // The character set of the terminal when it is not UTF-8 (an iconv
   // name): what the program writes is read in it, as such a terminal
   // reads it. Output() keeps the bytes as they were written.

@@ -5,7 +5,35 @@ namespace netmeridian::e2e {
 namespace {
 constexpr std::string_view kOn = "\x1b[5i";
 constexpr std::string_view kOff = "\x1b[4i";
+constexpr std::string_view kStatusQuestion = "\x1b[?15n";
+
+// How long a tail of `bytes` is that could begin `control`.
+std::size_t TailThatMayBegin(std::string_view bytes, std::string_view control) {
+  for (std::size_t length = std::min(control.size() - 1, bytes.size()); length > 0; --length) {
+    if (bytes.substr(bytes.size() - length) == control.substr(0, length)) return length;
+  }
+  return 0;
+}
 }  // namespace
+
+std::string TransparentPrintFilter::AnswerQuestions(std::string screen) {
+  screen = std::exchange(heldQuestion_, {}) + screen;
+  for (std::size_t at = screen.find(kStatusQuestion); at != std::string::npos;
+       at = screen.find(kStatusQuestion, at)) {
+    screen.erase(at, kStatusQuestion.size());
+    ++statusQuestions_;
+    switch (answer_) {
+      case PrinterStatusAnswer::kSilent: break;
+      case PrinterStatusAnswer::kReady: replies_ += "\x1b[?10n"; break;
+      case PrinterStatusAnswer::kNotReady: replies_ += "\x1b[?11n"; break;
+      case PrinterStatusAnswer::kNoPrinter: replies_ += "\x1b[?13n"; break;
+    }
+  }
+  const std::size_t keep = TailThatMayBegin(screen, kStatusQuestion);
+  heldQuestion_ = screen.substr(screen.size() - keep);
+  screen.resize(screen.size() - keep);
+  return screen;
+}
 
 std::string TransparentPrintFilter::Feed(std::string_view output) {
   std::string bytes = held_ + std::string(output);
@@ -24,18 +52,12 @@ std::string TransparentPrintFilter::Feed(std::string_view output) {
       continue;
     }
     // Keep back a tail that could be the start of the control.
-    std::size_t keep = 0;
-    for (std::size_t length = std::min(control.size() - 1, rest.size()); length > 0; --length) {
-      if (rest.substr(rest.size() - length) == control.substr(0, length)) {
-        keep = length;
-        break;
-      }
-    }
+    const std::size_t keep = TailThatMayBegin(rest, control);
     to.append(rest.substr(0, rest.size() - keep));
     held_ = std::string(rest.substr(rest.size() - keep));
     break;
   }
-  return screen;
+  return AnswerQuestions(std::move(screen));
 }
 
 }  // namespace netmeridian::e2e
