@@ -26,18 +26,18 @@ int MillisecondsUntil(Clock::time_point deadline) {
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
-}  // namespace
-
-SizeAnswer AskTerminalSize(TerminalDevice& device, int timeoutMilliseconds) {
-  SizeAnswer answer;
-  if (!device.Write(kSizeQuestion)) return answer;
+// Collects what the terminal sends and the signals that arrive into
+// `answer` until `done` holds (asked after every wake-up), the input ends, a
+// signal ends the program (hang-up, SIGTERM) or `timeoutMilliseconds` pass.
+template <typename Done>
+void Listen(TerminalDevice& device, SizeAnswer& answer, int timeoutMilliseconds, Done done) {
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
   int wait = timeoutMilliseconds;
   while (true) {
     const WaitResult result = device.Wait(wait);
     if (result.signal) {
       Merge(answer.signals, device.TakeSignals());
-      if (answer.signals.hangUp || answer.signals.terminate) break;
+      if (answer.signals.hangUp || answer.signals.terminate) return;
     }
     if (result.input) {
       // Bounded, as the console's own reads are: a flood of input cannot
@@ -52,16 +52,36 @@ SizeAnswer AskTerminalSize(TerminalDevice& device, int timeoutMilliseconds) {
         answer.otherInput += bytes;
       }
     }
-    if (const std::optional<CursorPositionReport> report =
-            FindCursorPositionReport(answer.otherInput)) {
-      answer.size = TerminalSize{report->column, report->row};
-      answer.otherInput.erase(report->start, report->length);
-      break;
-    }
-    if (answer.inputEnded || result.timedOut) break;
+    if (done()) return;
+    if (answer.inputEnded || result.timedOut) return;
     wait = MillisecondsUntil(deadline);
-    if (wait == 0) break;
+    if (wait == 0) return;
   }
+}
+
+}  // namespace
+
+SizeAnswer AskTerminalSize(TerminalDevice& device, int timeoutMilliseconds,
+                           int ptyGraceMilliseconds) {
+  SizeAnswer answer;
+  // telnetd may start the program before the client's window size has
+  // reached it; the size it then sets on the pty raises SIGWINCH.
+  std::optional<TerminalSize> ptySize;
+  Listen(device, answer, ptyGraceMilliseconds, [&] {
+    ptySize = device.Size();
+    return ptySize.has_value();
+  });
+  if (ptySize || answer.inputEnded || answer.signals.hangUp || answer.signals.terminate) {
+    return answer;
+  }
+  if (!device.Write(kSizeQuestion)) return answer;
+  Listen(device, answer, timeoutMilliseconds, [&] {
+    const std::optional<CursorPositionReport> report = FindCursorPositionReport(answer.otherInput);
+    if (!report) return false;
+    answer.size = TerminalSize{report->column, report->row};
+    answer.otherInput.erase(report->start, report->length);
+    return true;
+  });
   return answer;
 }
 
