@@ -57,7 +57,9 @@ if(NETMERIDIAN_TESTS)
   add_test(NAME install_and_debian_package
     COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/check_package.sh
             ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR})
-  set_tests_properties(install_and_debian_package PROPERTIES TIMEOUT 120 LABELS install)
+  # Its package depends on the PDF option (cairo or not): the build without
+  # PDF runs it too.
+  set_tests_properties(install_and_debian_package PROPERTIES TIMEOUT 120 LABELS install-pdf)
   # A fresh clone of the committed sources, built by scripts/run and then
   # installed by the lines of the operators' guide (doc/operators.md).
   add_test(NAME readme_install_after_scripts_run

@@ -17,17 +17,15 @@ int MillisecondsUntil(Clock::time_point deadline) {
 
 }  // namespace
 
-TerminalAnswer AskTerminal(TerminalDevice& device, std::string_view question,
-                           const AnswerFinder& find, int timeoutMilliseconds) {
-  TerminalAnswer answer;
-  if (!device.Write(question)) return answer;
+void ListenToTerminal(TerminalDevice& device, TerminalAnswer& heard, int timeoutMilliseconds,
+                      const std::function<bool()>& done) {
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
   int wait = timeoutMilliseconds;
   while (true) {
     const WaitResult result = device.Wait(wait);
     if (result.signal) {
-      answer.signals |= device.TakeSignals();
-      if (answer.signals.hangUp || answer.signals.terminate) break;
+      heard.signals |= device.TakeSignals();
+      if (heard.signals.hangUp || heard.signals.terminate) return;
     }
     if (result.input) {
       // Bounded, as the console's own reads are: a flood of input cannot
@@ -36,21 +34,30 @@ TerminalAnswer AskTerminal(TerminalDevice& device, std::string_view question,
         std::string bytes;
         const ReadStatus status = device.Read(bytes);
         if (status != ReadStatus::kData) {
-          answer.inputEnded = status == ReadStatus::kEnd;
+          heard.inputEnded = status == ReadStatus::kEnd;
           break;
         }
-        answer.otherInput += bytes;
+        heard.otherInput += bytes;
       }
     }
-    if (const std::optional<AnswerPlace> place = find(answer.otherInput)) {
-      answer.answer = answer.otherInput.substr(place->start, place->length);
-      answer.otherInput.erase(place->start, place->length);
-      break;
-    }
-    if (answer.inputEnded || result.timedOut) break;
+    if (done()) return;
+    if (heard.inputEnded || result.timedOut) return;
     wait = MillisecondsUntil(deadline);
-    if (wait == 0) break;
+    if (wait == 0) return;
   }
+}
+
+TerminalAnswer AskTerminal(TerminalDevice& device, std::string_view question,
+                           const AnswerFinder& find, int timeoutMilliseconds) {
+  TerminalAnswer answer;
+  if (!device.Write(question)) return answer;
+  ListenToTerminal(device, answer, timeoutMilliseconds, [&] {
+    const std::optional<AnswerPlace> place = find(answer.otherInput);
+    if (!place) return false;
+    answer.answer = answer.otherInput.substr(place->start, place->length);
+    answer.otherInput.erase(place->start, place->length);
+    return true;
+  });
   return answer;
 }
 

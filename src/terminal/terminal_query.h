@@ -29,6 +29,13 @@ struct TerminalAnswer {
   bool inputEnded = false;
 };
 
+// Reads the terminal's input into `heard` (the bytes in `otherInput`, the
+// signals, the input's end) until `done` holds, asked after every wake-up;
+// also ends at the timeout, at the end of input, and on a signal that ends
+// the program (hang-up, SIGTERM).
+void ListenToTerminal(TerminalDevice& device, TerminalAnswer& heard, int timeoutMilliseconds,
+                      const std::function<bool()>& done);
+
 // Sends `question` and reads the terminal's input until `find` sees the
 // answer in it. The device must be in raw mode. Gives up at the timeout, at
 // the end of input, and on a signal that ends the program (hang-up,

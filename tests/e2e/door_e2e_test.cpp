@@ -80,6 +80,28 @@ std::string DropFileContent(Kind kind, bool ansi, int minutes = 1) {
   return {};
 }
 
+// CHAIN.TXT counts the time left in seconds: a test of the limit can give it
+// a few instead of a minute.
+std::string ChainTxtWithSecondsLeft(int secondsLeft) {
+  std::string chain = DropFileContent(Kind::kChainTxt, true);
+  chain.replace(chain.find("60.00"), 5, std::to_string(secondsLeft) + ".00");
+  return chain;
+}
+
+// The time left that the limit's test gives each kind: a minute, the least
+// that the files counting in minutes can carry, and for CHAIN.TXT six
+// seconds.
+constexpr int kChainTxtSecondsLeft = 6;
+
+seconds TimeLeftOf(Kind kind) {
+  return kind == Kind::kChainTxt ? seconds(kChainTxtSecondsLeft) : seconds(60);
+}
+
+std::string DropFileWithTimeLeft(Kind kind) {
+  return kind == Kind::kChainTxt ? ChainTxtWithSecondsLeft(kChainTxtSecondsLeft)
+                                 : DropFileContent(kind, true);
+}
+
 // The command line of a door for node 3: CHAIN.TXT names no node, so the
 // BBS gives it.
 std::vector<std::string> DoorArguments(Kind kind, const std::string& dropFile) {
@@ -151,13 +173,14 @@ TEST_P(DoorKindTest, SignupPrintsIntoTheNodesFile) {
   EXPECT_EQ(RowOfItsOwn(session.Screen(), kTimeUp), 0) << "the time was not up";
 }
 
-// Left alone at the start screen, the caller's minute runs out: the program
-// ends within a minute and a second, plus the two seconds the line is held,
-// with the line on a row of its own. The
+// Left alone at the start screen, the caller's time runs out (a minute, or
+// CHAIN.TXT's few seconds): the program ends within a second of it, plus
+// the two seconds the last line is held, with the line on a row of its own. The
 // screen went out in code page 437 (the door's default) to a TERM that is
 // not set, drawn with the ANSI profile.
 TEST_P(DoorKindTest, TheCallersMinuteRunsOut) {
-  const NodeFolder node(NameOf(GetParam()), DropFileContent(GetParam(), true));
+  const seconds timeLeft = TimeLeftOf(GetParam());
+  const NodeFolder node(NameOf(GetParam()), DropFileWithTimeLeft(GetParam()));
   ProgramOptions options;
   options.arguments = DoorArguments(GetParam(), node.dropFile);
   options.environment["NETMERIDIAN_PRINTER"] = node.PrinterPattern();
@@ -165,15 +188,17 @@ TEST_P(DoorKindTest, TheCallersMinuteRunsOut) {
   const Clock::time_point start = Clock::now();
   ProgramSession session(options);
   ASSERT_TRUE(session.WaitUntil("the start screen", ShowsBanner));
-  // Still there well into the minute ...
-  ASSERT_TRUE(session.HoldsFor("the start screen", ShowsBanner, seconds(55)));
+  // Still there until close to the end of the time ...
+  ASSERT_TRUE(session.HoldsFor(
+      "the start screen", ShowsBanner,
+      std::chrono::duration_cast<milliseconds>(timeLeft - seconds(2) - (Clock::now() - start))));
   // ... and gone by its end.
   ASSERT_TRUE(session.ExitsWith(
       ExitStatus::Exited(0),
-      std::chrono::duration_cast<milliseconds>(seconds(63) - (Clock::now() - start))));
+      std::chrono::duration_cast<milliseconds>(timeLeft + seconds(3) - (Clock::now() - start))));
   const auto elapsed = Clock::now() - start;
-  EXPECT_GE(elapsed, seconds(61));
-  EXPECT_LE(elapsed, seconds(63));
+  EXPECT_GE(elapsed, timeLeft + seconds(1));
+  EXPECT_LE(elapsed, timeLeft + seconds(3));
   const int row = RowOfItsOwn(session.Screen(), kTimeUp);
   EXPECT_GT(row, 0) << session.Screen().Dump();
   EXPECT_TRUE(SettingsRestored(session));
@@ -251,9 +276,7 @@ TEST(DoorTimeLimitTest, ATimeLeftTooLargeToCountIsNoLimit) {
 TEST(DoorTimeLimitTest, APrintoutInProgressFinishesBeforeTheTimeIsUp) {
   StuckPrinter printer;
   ASSERT_TRUE(printer.Ready());
-  std::string chain = DropFileContent(Kind::kChainTxt, true);
-  chain.replace(chain.find("60.00"), 5, "10");
-  const NodeFolder node("CHAIN.TXT", chain);
+  const NodeFolder node("CHAIN.TXT", ChainTxtWithSecondsLeft(10));
   ProgramOptions options;
   options.arguments = {"--door", node.dropFile};
   options.environment["NETMERIDIAN_PRINTER"] = printer.Path();

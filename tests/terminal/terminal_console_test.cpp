@@ -369,11 +369,17 @@ TEST(TerminalConsoleTest, TakesTheTerminalWithAutoWrapOffAndACrashRestore) {
 TEST(TerminalConsoleTest, PtyWithoutSizeAsksTheTerminal) {
   FakeTerminalDevice device;
   device.size.reset();
-  // The answer comes in two reads, with keys typed around it.
-  device.Type("a\x1b[25;").Type("80Rb").Raise({.resize = true}).Type("c");
+  // A moment for a late window size, then the answer in two reads, with
+  // keys typed around it.
+  device.NothingFor(kPtySizeGraceMilliseconds)
+      .Type("a\x1b[25;")
+      .Type("80Rb")
+      .Raise({.resize = true})
+      .Type("c");
   TerminalConsole console(device, XtermProfile());
   EXPECT_EQ(device.calls, (std::vector<std::string>{"open"}));
-  EXPECT_EQ(device.waitTimeouts.front(), kSizeAnswerTimeoutMilliseconds);
+  ASSERT_GE(device.waitTimeouts.size(), 2u);
+  EXPECT_EQ(device.waitTimeouts[1], kSizeAnswerTimeoutMilliseconds);
   const std::string written = device.TakeWritten();
   // The question comes first, before anything else is written.
   EXPECT_EQ(written.rfind(kSizeQuestion, 0), 0u) << ::testing::PrintToString(written);
@@ -392,9 +398,56 @@ TEST(TerminalConsoleTest, ASizeThePtyGetsWhileAskingWinsOverTheAnswer) {
   // resizes follow, is the one shown, here too small for the screen.
   FakeTerminalDevice device;
   device.size.reset();
-  device.Resize(70, 20).Type("\x1b[25;80R");
+  device.NothingFor(kPtySizeGraceMilliseconds).Resize(70, 20).Type("\x1b[25;80R");
   TerminalConsole console(device, XtermProfile());
   EXPECT_NE(device.TakeWritten().find("this one is 70x20"), std::string::npos);
+}
+
+TEST(TerminalConsoleTest, ASizeThePtyGetsSoonAfterTheStartIsNotAskedFor) {
+  // telnetd may start the program a moment before the client's window size
+  // reaches the pty: the program waits for it, keeping what is typed, and
+  // asks nothing.
+  struct Case {
+    const char* name;
+    std::function<void(FakeTerminalDevice&)> script;
+  };
+  const Case cases[] = {
+      {"at once", [](FakeTerminalDevice& d) { d.Resize(100, 30).Type("x"); }},
+      {"after a key and a stray signal",
+       [](FakeTerminalDevice& d) { d.Type("x").Raise({.resumed = true}).Resize(100, 30); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeTerminalDevice device;
+    device.size.reset();
+    c.script(device);
+    TerminalConsole console(device, XtermProfile());
+    EXPECT_EQ(device.waitTimeouts.front(), kPtySizeGraceMilliseconds);
+    DrawSample(console);
+    EXPECT_EQ(console.NextKey(), "x");
+    EXPECT_EQ(device.StepsLeft(), 0u);
+    const std::string written = device.TakeWritten();
+    EXPECT_EQ(written.find("\x1b[6n"), std::string::npos) << ::testing::PrintToString(written);
+    EXPECT_EQ(written.find("Netmeridian needs"), std::string::npos);
+    EXPECT_EQ(ShownRow(device, 3).substr(9, 20), "Enter your selection");
+  }
+}
+
+TEST(TerminalConsoleTest, AnEndBeforeTheSizeComesAsksNothing) {
+  const std::function<void(FakeTerminalDevice&)> scripts[] = {
+      [](FakeTerminalDevice& d) { d.Raise({.hangUp = true}); },
+      [](FakeTerminalDevice& d) { d.EndInput(); },
+  };
+  for (const auto& script : scripts) {
+    FakeTerminalDevice device;
+    device.size.reset();
+    script(device);
+    const auto end = EndOf([&] { TerminalConsole console(device, XtermProfile()); });
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->status, kExitHangUp);
+    EXPECT_EQ(device.calls, (std::vector<std::string>{"open", "close"}));
+    EXPECT_EQ(device.written, "");
+  }
 }
 
 TEST(TerminalConsoleTest, PtyWithoutSizeIsRefusedWithoutAFittingAnswer) {
@@ -429,6 +482,7 @@ TEST(TerminalConsoleTest, PtyWithoutSizeIsRefusedWithoutAFittingAnswer) {
     SCOPED_TRACE(c.name);
     FakeTerminalDevice device;
     device.size.reset();
+    device.NothingFor(kPtySizeGraceMilliseconds);
     c.script(device);
     const auto end = EndOf([&] { TerminalConsole console(device, XtermProfile()); });
     ASSERT_TRUE(end.has_value());
@@ -443,7 +497,7 @@ TEST(TerminalConsoleTest, PtyWithoutSizeIsRefusedWithoutAFittingAnswer) {
 TEST(TerminalConsoleTest, BreakWhileAskingForTheSizeEndsAtTheFirstKeyWait) {
   FakeTerminalDevice device;
   device.size.reset();
-  device.Raise({.interrupt = true}).Type("\x1b[30;100R");
+  device.NothingFor(kPtySizeGraceMilliseconds).Raise({.interrupt = true}).Type("\x1b[30;100R");
   TerminalConsole console(device, XtermProfile());
   const auto end = EndOf([&] { console.NextKey(); });
   ASSERT_TRUE(end.has_value());
