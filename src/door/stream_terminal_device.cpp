@@ -42,15 +42,18 @@ void StreamTerminalDevice::Open(std::string_view crashRestore) {
     throw ProgramExit{kExitFailure,
                       std::string("cannot prepare signal handling: ") + std::strerror(errno)};
   }
+  writer_.emplace(output_);
+  writer_->Watch(signals::WriteWatch(writeDeadline_));
   // A crash still gives the caller's terminal its modes back; there are
   // no settings of ours to restore (tcsetattr on a pipe or socket fails).
-  signals::ArmCrashRestore(input_, output_, termios{}, crashRestore);
+  signals::ArmCrashRestore(input_, writer_->Descriptor(), termios{}, crashRestore);
   open_ = true;
 }
 
 void StreamTerminalDevice::Close() {
   if (!open_) return;
   signals::DisarmCrashRestore();
+  writer_.reset();
   signals::Uninstall();
   wake_ = -1;
   open_ = false;
@@ -61,21 +64,15 @@ bool StreamTerminalDevice::Write(std::string_view bytes) {
   return WriteAll(bytes);
 }
 
+void StreamTerminalDevice::LimitWrites(std::function<int()> millisecondsLeft) {
+  writeDeadline_ = std::move(millisecondsLeft);
+  if (writer_) writer_->Watch(signals::WriteWatch(writeDeadline_));
+}
+
+// EPIPE, ECONNRESET: the caller has gone.
 bool StreamTerminalDevice::WriteAll(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(output_, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN) {
-        pollfd ready{output_, POLLOUT, 0};
-        ::poll(&ready, 1, -1);
-        continue;
-      }
-      return false;  // EPIPE, ECONNRESET: the caller has gone
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
+  if (!writer_) return WriteWatched(output_, bytes, {}).Written();
+  return writer_->Write(bytes).Written();
 }
 
 WaitResult StreamTerminalDevice::Wait(int timeoutMilliseconds) {

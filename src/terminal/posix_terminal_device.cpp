@@ -1,6 +1,5 @@
 #include "terminal/posix_terminal_device.h"
 
-#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -104,9 +103,10 @@ void PosixTerminalDevice::Open(std::string_view crashRestore) {
                       std::string("cannot prepare signal handling: ") + std::strerror(errno),
                       ExitReason::kSystemError};
   }
-  writer_ = OpenOwnWriter(output_);
+  writer_.emplace(output_);
+  writer_->Watch(signals::WriteWatch(writeDeadline_));
   // A crash handler must not block on a terminal that takes no output.
-  signals::ArmCrashRestore(input_, writer_ >= 0 ? writer_ : output_, original_, crashRestore);
+  signals::ArmCrashRestore(input_, writer_->Descriptor(), original_, crashRestore);
   open_ = true;
   EnterRawMode();
 }
@@ -135,57 +135,21 @@ void PosixTerminalDevice::Close() {
   if (!open_) return;
   LeaveRawMode();
   signals::DisarmCrashRestore();
-  if (writer_ >= 0) ::close(writer_);
-  writer_ = -1;
+  writer_.reset();
   signals::Uninstall();
   wake_ = -1;
   open_ = false;
 }
 
-// The terminal opened once more by its name, non-blocking: a descriptor
-// of our own, so that O_NONBLOCK does not reach the shell and the other
-// programs that share the original one. -1 when it cannot be opened; the
-// original descriptor is then written to, blocking.
-int PosixTerminalDevice::OpenOwnWriter(int descriptor) {
-  char name[256];
-  if (::ttyname_r(descriptor, name, sizeof name) != 0) return -1;
-  return ::open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-}
-
-// A terminal that takes no output (a pty nobody reads, a stalled SSH
-// channel) must not keep SIGTERM, SIGHUP or SIGINT from ending the
-// program: while the output is full the wait watches the signal pipe as
-// well, and an ending signal gives the write up (false). Once given up,
-// later writes (the restore at the end) send only what goes at once.
 bool PosixTerminalDevice::Write(std::string_view bytes) {
-  const int descriptor = writer_ >= 0 ? writer_ : output_;
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN) {
-        if (gaveUp_ || !AwaitOutputRoom(descriptor)) return false;
-        continue;
-      }
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
+  // Before Open (and after Close) the output is written as it is.
+  if (!writer_) return WriteWatched(output_, bytes, {}).Written();
+  return writer_->Write(bytes).Written();
 }
 
-bool PosixTerminalDevice::AwaitOutputRoom(int descriptor) {
-  for (;;) {
-    if (signals::PendingEndStatus() != 0) {
-      gaveUp_ = true;
-      return false;
-    }
-    pollfd watched[2] = {{descriptor, POLLOUT, 0}, {wake_, POLLIN, 0}};
-    if (::poll(watched, wake_ >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) return true;
-    if (watched[0].revents != 0) return true;
-    // The signals stay noted for the console; only the wake-up is taken.
-    if (watched[1].revents != 0) signals::DrainWake();
-  }
+void PosixTerminalDevice::LimitWrites(std::function<int()> millisecondsLeft) {
+  writeDeadline_ = std::move(millisecondsLeft);
+  if (writer_) writer_->Watch(signals::WriteWatch(writeDeadline_));
 }
 
 WaitResult PosixTerminalDevice::Wait(int timeoutMilliseconds) {

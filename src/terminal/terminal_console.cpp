@@ -166,11 +166,12 @@ void TerminalConsole::Send(std::string_view bytes) {
 }
 
 void TerminalConsole::SendUnseen(std::string_view bytes) {
-  if (!device_.Write(bytes)) {
-    const int status = StatusOfAFailedWrite();
-    if (status == kExitHangUp) gone_ = true;
-    throw ProgramExit{status, {}, SignalExitReason(status)};
-  }
+  if (!device_.Write(bytes)) EndAfterAFailedWrite();
+}
+
+void TerminalConsole::LimitSession(SessionLimits& limits) {
+  limits_ = &limits;
+  device_.LimitWrites([&limits] { return limits.MillisecondsUntilEnd(); });
 }
 
 bool TerminalConsole::HandOver(const std::function<void()>& use) {
@@ -221,15 +222,30 @@ std::string TerminalConsole::EndSequence(CursorAtEnd cursorAtEnd) const {
   return renderer_.RestoreSequenceBelowRow(LowestRowWithText(Screen()));
 }
 
-// A write gives up when the terminal has gone (a hang-up) or when an
-// ending signal came while the terminal took no output: that signal's
-// status then, as if it had come during a key wait.
-int TerminalConsole::StatusOfAFailedWrite() {
+// A write gives up when the terminal has gone (a hang-up), when an ending
+// signal came while the terminal took no output (that signal's status then,
+// as if it had come during a key wait), or when the session's limit passed
+// meanwhile (its farewell, as at a key wait).
+void TerminalConsole::EndAfterAFailedWrite() {
   const PendingSignals pending = device_.TakeSignals();
-  if (pending.hangUp) return kExitHangUp;
-  if (pending.terminate) return kExitTerminated;
-  if (pending.interrupt) return kExitBreak;
-  return kExitHangUp;
+  int status = kExitHangUp;
+  if (pending.hangUp) {
+    status = kExitHangUp;
+  } else if (pending.terminate) {
+    status = kExitTerminated;
+  } else if (pending.interrupt) {
+    status = kExitBreak;
+  } else if (limits_ != nullptr) {
+    const SessionLimits::Due due = limits_->TakeDue();
+    if (due == SessionLimits::Due::kTimeUp || due == SessionLimits::Due::kIdle) {
+      farewell_ = limits_->Farewell(due);
+      throw ProgramExit{kExitNormal, {},
+                        due == SessionLimits::Due::kTimeUp ? ExitReason::kTimeUp
+                                                           : ExitReason::kIdle};
+    }
+  }
+  if (status == kExitHangUp) gone_ = true;
+  throw ProgramExit{status, {}, SignalExitReason(status)};
 }
 
 void TerminalConsole::Present() {

@@ -40,7 +40,9 @@ class TerminalConsole : public Console {
   // program with the limit's farewell on a line below the screen when the
   // time is up or no key came. Only key waits end the program, so a
   // printout in progress always finishes first.
-  void LimitSession(SessionLimits& limits) { limits_ = &limits; }
+  // A caller who takes no output meets the same end: a write waits no
+  // longer than the session lasts.
+  void LimitSession(SessionLimits& limits);
 
   // A line for the user on a line of its own below the last screen, when
   // the terminal is given back.
@@ -107,7 +109,7 @@ class TerminalConsole : public Console {
   void RunBeforeOutput();
   // Raw mode and the start sequence again after HandOver.
   void TakeBack();
-  int StatusOfAFailedWrite();
+  [[noreturn]] void EndAfterAFailedWrite();
 
   TerminalDevice& device_;
   TerminalRenderer renderer_;
