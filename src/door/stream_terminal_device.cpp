@@ -86,16 +86,12 @@ WaitResult StreamTerminalDevice::Wait(int timeoutMilliseconds) {
 }
 
 ReadStatus StreamTerminalDevice::Read(std::string& bytes) {
-  pollfd ready{input_, POLLIN, 0};
-  if (::poll(&ready, 1, 0) <= 0) return ReadStatus::kNothing;
-  char buffer[4096];
-  const ssize_t count = ::read(input_, buffer, sizeof buffer);
-  if (count < 0 && (errno == EINTR || errno == EAGAIN)) return ReadStatus::kNothing;
-  // 0: the pipe's writer or the connection's far end has gone.
-  if (count <= 0) return ReadStatus::kEnd;
-  const std::string_view received(buffer, static_cast<std::size_t>(count));
+  // The keys a caller sent before hanging up are still read.
+  std::string received;
+  const ReadStatus status = ReadAvailable(input_, received, false);
+  if (status != ReadStatus::kData) return status;
   if (protocol_ == Protocol::kRaw) {
-    bytes.assign(received);
+    bytes = std::move(received);
     return ReadStatus::kData;
   }
   bytes.clear();

@@ -156,19 +156,9 @@ WaitResult PosixTerminalDevice::Wait(int timeoutMilliseconds) {
   return WaitForInputOrSignal(input_, wake_, timeoutMilliseconds);
 }
 
+// A hang-up ends the program at once, even with bytes still unread.
 ReadStatus PosixTerminalDevice::Read(std::string& bytes) {
-  pollfd ready{input_, POLLIN, 0};
-  if (::poll(&ready, 1, 0) <= 0) return ReadStatus::kNothing;
-  // A hang-up ends the program at once, even with bytes still unread.
-  if ((ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return ReadStatus::kEnd;
-  char buffer[4096];
-  const ssize_t count = ::read(input_, buffer, sizeof buffer);
-  if (count > 0) {
-    bytes.assign(buffer, static_cast<std::size_t>(count));
-    return ReadStatus::kData;
-  }
-  if (count < 0 && (errno == EINTR || errno == EAGAIN)) return ReadStatus::kNothing;
-  return ReadStatus::kEnd;  // 0: end of input; EIO: the terminal has gone
+  return ReadAvailable(input_, bytes, true);
 }
 
 PendingSignals PosixTerminalDevice::TakeSignals() { return signals::Take(); }

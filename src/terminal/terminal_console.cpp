@@ -15,6 +15,12 @@ namespace {
 // share so that a flood of input cannot keep the program from its work.
 constexpr int kReadsPerPoll = 16;
 
+// Keys decoded and not yet taken. Once this many wait, nothing more is read
+// until the program has caught up: the rest of a flood (a paste, line
+// noise, a hostile caller) waits in the kernel and on the caller's side,
+// and the program's memory stays the same however much is sent.
+constexpr std::size_t kQueuedKeys = 256;
+
 // Runs before any member is built, so an unsuitable terminal is reported
 // with nothing about it changed.
 TerminalProfile CheckedProfile(TerminalDevice& device) {
@@ -276,7 +282,10 @@ std::optional<KeyEvent> TerminalConsole::PollKey() {
 
 void TerminalConsole::TakeInputWhileBusy() {
   HandleSignals();
-  ReadInput();
+  // The queue does not drain while the program is busy, yet a Break must
+  // still be seen: once it is full, what comes is read for a Break and
+  // the rest dropped.
+  ReadInput(true);
   const bool breakWaits = std::any_of(keys_.begin(), keys_.end(), [](const KeyEvent& key) {
     return key.kind == KeyEvent::Kind::kBreak;
   });
@@ -350,9 +359,16 @@ void TerminalConsole::HandleSignals() {
   }
 }
 
-void TerminalConsole::ReadInput() {
+bool TerminalConsole::QueueIsFull() const {
+  // While the notice is up keys are dropped as they come: nothing queues.
+  return !tooSmall_ && keys_.size() >= kQueuedKeys;
+}
+
+void TerminalConsole::ReadInput(bool whileBusy) {
   if (!typedWhileAsking_.empty()) Feed(std::exchange(typedWhileAsking_, {}));
   for (int reads = 0; reads < kReadsPerPoll; ++reads) {
+    const bool dropping = QueueIsFull();
+    if (dropping && !whileBusy) return;
     std::string bytes;
     switch (device_.Read(bytes)) {
       case ReadStatus::kEnd:
@@ -362,7 +378,11 @@ void TerminalConsole::ReadInput() {
         return;
       case ReadStatus::kData:
         if (limits_ != nullptr) limits_->KeyArrived();
-        Feed(bytes);
+        if (dropping) {
+          DropAllButABreak(bytes);
+        } else {
+          Feed(bytes);
+        }
         break;
     }
   }
@@ -380,6 +400,16 @@ void TerminalConsole::Feed(std::string_view bytes) {
     Suspend();
     bytes.remove_prefix(at + 1);
   }
+}
+
+void TerminalConsole::DropAllButABreak(std::string_view bytes) {
+  const std::size_t queued = keys_.size();
+  Feed(bytes);
+  const bool breakCame =
+      std::any_of(keys_.begin() + static_cast<std::ptrdiff_t>(queued), keys_.end(),
+                  [](const KeyEvent& key) { return key.kind == KeyEvent::Kind::kBreak; });
+  keys_.resize(queued);
+  if (breakCame) keys_.push_back(KeyEvent{KeyEvent::Kind::kBreak, {}});
 }
 
 void TerminalConsole::CollectDecodedKeys() {

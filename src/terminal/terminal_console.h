@@ -95,7 +95,13 @@ class TerminalConsole : public Console {
   void HandleSignals();
   // Beeps or ends the program for what the session limits have due.
   void KeepToLimits();
-  void ReadInput();
+  // Reads what the caller sent while the key queue has room; `whileBusy`
+  // (a printer wait, where the queue does not drain), on beyond it.
+  void ReadInput(bool whileBusy = false);
+  bool QueueIsFull() const;
+  // Decodes `bytes` that came with the queue full: a Break among them
+  // joins the queue, every other key is dropped.
+  void DropAllButABreak(std::string_view bytes);
   void Feed(std::string_view bytes);
   void CollectDecodedKeys();
   bool HasDeliverableKey() const;

@@ -4,6 +4,7 @@
 // terminal back as it was.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -546,6 +547,46 @@ TEST(PrintoutTest, AFailingPrinterIsReportedAsOutOfPaper) {
   ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(1), milliseconds(2000)));
   EXPECT_TRUE(AnyRowContains(session.Screen(), "Out of paper")) << session.Screen().Dump();
   EXPECT_TRUE(TerminalGivenBack(session));
+}
+
+// A flood of keys (a huge paste, line noise, a hostile caller) is taken only
+// as fast as the program gets through it; the rest waits in the terminal.
+// A Ctrl+C typed during it is reached after what the terminal held, not
+// after everything the flood sent, and ends the program with 130.
+TEST(KeyFloodTest, CtrlCDuringAFloodOfKeysEndsTheProgram) {
+  ProgramSession session;
+  ASSERT_TRUE(session.PassStartScreen());
+  ASSERT_TRUE(session.WaitUntil("the menu", ShowsMenuAwaitingChoice));
+  std::size_t flooded = 0;
+  session.LendMaster([&](int master) {
+    // Letters at the menu's one-digit field: each is refused with a beep.
+    const std::string chunk(4096, 'x');
+    std::string screen;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    constexpr std::size_t kMost = 20u << 20;  // 20 MB
+    while (std::chrono::steady_clock::now() < until && flooded < kMost) {
+      pollfd watched{master, POLLIN | POLLOUT, 0};
+      if (::poll(&watched, 1, 50) <= 0) continue;
+      char buffer[8192];
+      const ssize_t count = ::read(master, buffer, sizeof buffer);
+      if (count > 0) screen.append(buffer, static_cast<std::size_t>(count));
+      const ssize_t written = ::write(master, chunk.data(), chunk.size());
+      if (written > 0) flooded += static_cast<std::size_t>(written);
+    }
+    // The Break goes in behind the flood, as soon as the terminal takes it.
+    for (;;) {
+      char buffer[8192];
+      const ssize_t count = ::read(master, buffer, sizeof buffer);
+      if (count > 0) screen.append(buffer, static_cast<std::size_t>(count));
+      if (::write(master, "\x03", 1) == 1) break;
+      pollfd watched{master, POLLIN | POLLOUT, 0};
+      ::poll(&watched, 1, 50);
+    }
+    return screen;
+  });
+  SCOPED_TRACE(std::to_string(flooded) + " bytes of keys sent");
+  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(130), std::chrono::seconds(10)));
+  EXPECT_TRUE(SettingsRestored(session));
 }
 
 }  // namespace
