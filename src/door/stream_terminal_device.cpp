@@ -1,8 +1,6 @@
 #include "door/stream_terminal_device.h"
 
-#include <poll.h>
 #include <termios.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>

@@ -63,18 +63,16 @@ WriteOutcome AwaitRoom(int descriptor, const OutputWatch& watch) {
 // The descriptor's terminal or FIFO opened once more, non-blocking; -1 when
 // it is neither or cannot be opened.
 int OpenOwnNonBlocking(int descriptor) {
-  struct stat status {};
-  if (::fstat(descriptor, &status) != 0) return -1;
   std::string path;
-  if (::isatty(descriptor) == 1) {
-    char name[256];
-    if (::ttyname_r(descriptor, name, sizeof name) != 0) return -1;
+  // ttyname_r fails at once (ENOTTY) for anything but a terminal.
+  char name[256];
+  if (::ttyname_r(descriptor, name, sizeof name) == 0) {
     path = name;
-  } else if (S_ISFIFO(status.st_mode)) {
+  } else {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISFIFO(status.st_mode)) return -1;
     // Opening a pipe's /proc entry gives a new open file of the same pipe.
     path = "/proc/self/fd/" + std::to_string(descriptor);
-  } else {
-    return -1;
   }
   return ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 }

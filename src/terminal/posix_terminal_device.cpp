@@ -1,7 +1,6 @@
 #include "terminal/posix_terminal_device.h"
 
 #include <langinfo.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 
 #include <cerrno>
