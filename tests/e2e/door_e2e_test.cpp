@@ -3,6 +3,7 @@
 // and on a telnet connection it inherits as a socket.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <cstring>
@@ -431,6 +432,13 @@ TEST(DoorStalledCallerTest, SignalsAndTheIdleLimitEndADoorWhoseCallerStoppedRead
                                           "Mystic", "1", "Jane Caller", "jcaller", "20", "10",
                                           "1", "3"})
                                  : DropFileContent(Kind::kDorinfoDef, true, 10));
+    if (socket) {
+      // A small send buffer on the program's side: once the caller's side is
+      // full too, the program waits at once, however slow the build.
+      const int bytes = 4096;
+      ASSERT_EQ(::setsockopt(session.SocketHandle(), SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes),
+                0);
+    }
     std::map<std::string, std::optional<std::string>> environment = {{"TERM", std::nullopt},
                                                                       {"LC_ALL", "C.UTF-8"}};
     const int idleSeconds = 2;
@@ -445,19 +453,20 @@ TEST(DoorStalledCallerTest, SignalsAndTheIdleLimitEndADoorWhoseCallerStoppedRead
     // the program sends fills the pipe or the connection.
     std::string keys = " ";
     for (int round = 0; round < 5000; ++round) keys += "1\r ";
-    const Clock::time_point sent = Clock::now();
     session.Send(keys);
     ASSERT_TRUE(Eventually([&] {
       const std::size_t before = session.UnreadOutput();
       std::this_thread::sleep_for(milliseconds(200));
       return before > 0 && session.UnreadOutput() == before;
     })) << "the output never filled up";
+    const Clock::time_point stalled = Clock::now();
     if (test.signalNumber != 0) {
       session.SendSignal(test.signalNumber);
       EXPECT_TRUE(session.ExitsWith(test.expected, seconds(3)));
     } else {
-      // The idle count starts with the last key read, which came at once.
-      const auto idleEnd = sent + seconds(idleSeconds) + seconds(3);
+      // The idle count starts with the last key read, before the program
+      // stalled.
+      const auto idleEnd = stalled + seconds(idleSeconds) + seconds(3);
       EXPECT_TRUE(session.ExitsWith(
           test.expected, std::chrono::duration_cast<milliseconds>(idleEnd - Clock::now())));
     }

@@ -585,7 +585,10 @@ TEST(KeyFloodTest, CtrlCDuringAFloodOfKeysEndsTheProgram) {
     return screen;
   });
   SCOPED_TRACE(std::to_string(flooded) + " bytes of keys sent");
-  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(130), std::chrono::seconds(10)));
+  // The Break waits behind what the terminal holds (some 64 KB of keys),
+  // which a build with sanitizers takes its time to get through; before
+  // the queue was bounded, it waited behind the whole flood.
+  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(130), std::chrono::seconds(60)));
   EXPECT_TRUE(SettingsRestored(session));
 }
 
