@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -25,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/harness/caller_session.h"
 #include "e2e/harness/dialogues.h"
 #include "e2e/harness/keys.h"
 #include "e2e/harness/program_session.h"
@@ -549,47 +551,87 @@ TEST(PrintoutTest, AFailingPrinterIsReportedAsOutOfPaper) {
   EXPECT_TRUE(TerminalGivenBack(session));
 }
 
-// A flood of keys (a huge paste, line noise, a hostile caller) is taken only
-// as fast as the program gets through it; the rest waits in the terminal.
-// A Ctrl+C typed during it is reached after what the terminal held, not
-// after everything the flood sent, and ends the program with 130.
-TEST(KeyFloodTest, CtrlCDuringAFloodOfKeysEndsTheProgram) {
-  ProgramSession session;
-  ASSERT_TRUE(session.PassStartScreen());
-  ASSERT_TRUE(session.WaitUntil("the menu", ShowsMenuAwaitingChoice));
-  std::size_t flooded = 0;
-  session.LendMaster([&](int master) {
-    // Letters at the menu's one-digit field: each is refused with a beep.
-    const std::string chunk(4096, 'x');
-    std::string screen;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    constexpr std::size_t kMost = 20u << 20;  // 20 MB
-    while (std::chrono::steady_clock::now() < until && flooded < kMost) {
-      pollfd watched{master, POLLIN | POLLOUT, 0};
-      if (::poll(&watched, 1, 50) <= 0) continue;
-      char buffer[8192];
-      const ssize_t count = ::read(master, buffer, sizeof buffer);
-      if (count > 0) screen.append(buffer, static_cast<std::size_t>(count));
-      const ssize_t written = ::write(master, chunk.data(), chunk.size());
-      if (written > 0) flooded += static_cast<std::size_t>(written);
-    }
-    // The Break goes in behind the flood, as soon as the terminal takes it.
+// Sends letters (each refused by the menu's one-digit field with a beep) to
+// `keys` for two seconds or 20 MB, as fast as they are taken, reading what
+// the program sends to `screen` meanwhile; then a Ctrl+C behind them.
+// Returns the bytes of keys sent and appends what was read to `shown`.
+std::size_t FloodThenBreak(int keys, int screen, std::string& shown) {
+  const std::string chunk(4096, 'x');
+  const auto readScreen = [&] {
+    char buffer[8192];
     for (;;) {
-      char buffer[8192];
-      const ssize_t count = ::read(master, buffer, sizeof buffer);
-      if (count > 0) screen.append(buffer, static_cast<std::size_t>(count));
-      if (::write(master, "\x03", 1) == 1) break;
-      pollfd watched{master, POLLIN | POLLOUT, 0};
-      ::poll(&watched, 1, 50);
+      const ssize_t count = ::read(screen, buffer, sizeof buffer);
+      if (count <= 0) return;
+      shown.append(buffer, static_cast<std::size_t>(count));
     }
-    return screen;
-  });
-  SCOPED_TRACE(std::to_string(flooded) + " bytes of keys sent");
-  // The Break waits behind what the terminal holds (some 64 KB of keys),
-  // which a build with sanitizers takes its time to get through; before
-  // the queue was bounded, it waited behind the whole flood.
-  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(130), std::chrono::seconds(60)));
-  EXPECT_TRUE(SettingsRestored(session));
+  };
+  std::size_t flooded = 0;
+  constexpr std::size_t kMost = 20u << 20;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (std::chrono::steady_clock::now() < until && flooded < kMost) {
+    pollfd watched[2] = {{keys, POLLOUT, 0}, {screen, POLLIN, 0}};
+    if (::poll(watched, 2, 50) <= 0) continue;
+    readScreen();
+    const ssize_t written = ::write(keys, chunk.data(), chunk.size());
+    if (written > 0) flooded += static_cast<std::size_t>(written);
+  }
+  // The Break goes in behind the flood, as soon as there is room for it.
+  for (;;) {
+    readScreen();
+    if (::write(keys, "\x03", 1) == 1) break;
+    pollfd watched[2] = {{keys, POLLOUT, 0}, {screen, POLLIN, 0}};
+    ::poll(watched, 2, 50);
+  }
+  return flooded;
+}
+
+// A flood of keys (a huge paste, line noise, a hostile caller) is taken only
+// as fast as the program gets through it; the rest waits in the terminal,
+// or in the door's pipe. A Ctrl+C typed during it is reached after what
+// those held, not after everything the flood sent, and ends the program
+// with 130. The Break waits behind some 64 KB of keys, which a build with
+// sanitizers takes its time to get through; before the queue was bounded,
+// it waited behind the whole flood.
+TEST(KeyFloodTest, CtrlCDuringAFloodOfKeysEndsTheProgram) {
+  {
+    SCOPED_TRACE("terminal");
+    ProgramSession session;
+    ASSERT_TRUE(session.PassStartScreen());
+    ASSERT_TRUE(session.WaitUntil("the menu", ShowsMenuAwaitingChoice));
+    std::size_t flooded = 0;
+    session.LendMaster([&](int master) {
+      std::string shown;
+      flooded = FloodThenBreak(master, master, shown);
+      return shown;
+    });
+    SCOPED_TRACE(std::to_string(flooded) + " bytes of keys sent");
+    EXPECT_TRUE(session.ExitsWith(ExitStatus::Exited(130), std::chrono::seconds(60)));
+    EXPECT_TRUE(SettingsRestored(session));
+  }
+  {
+    SCOPED_TRACE("door on pipes");
+    TempFolder folder;
+    const std::string dropFile = (folder.Path() / "DORINFO1.DEF").string();
+    std::ofstream(dropFile, std::ios::binary)
+        << "Flood BBS\r\nSYSOP\r\n\r\nCOM0\r\n38400 BAUD,N,8,1\r\n0\r\nJANE\r\nCALLER\r\n"
+           "Nowhere\r\n1\r\n20\r\n10\r\n-1\r\n";
+    CallerSession session(CallerSession::Link::kPipes);
+    session.Start({.arguments = {"--door", dropFile},
+                   .environment = {{"TERM", std::nullopt}, {"LC_ALL", "C.UTF-8"}},
+                   .workingDirectory = folder.Path().string(),
+                   .cp437 = true});
+    ASSERT_TRUE(session.WaitUntil("the start screen", ShowsBanner));
+    session.Send(" ");
+    ASSERT_TRUE(session.WaitUntil("the menu", ShowsMenuAwaitingChoice));
+    std::size_t flooded = 0;
+    session.LendEnds([&](int keys, int screen) {
+      std::string shown;
+      flooded = FloodThenBreak(keys, screen, shown);
+      return shown;
+    });
+    SCOPED_TRACE(std::to_string(flooded) + " bytes of keys sent");
+    EXPECT_TRUE(session.ExitsWith(ExitStatus::Exited(130), std::chrono::seconds(60)));
+  }
 }
 
 }  // namespace

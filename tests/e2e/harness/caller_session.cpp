@@ -180,6 +180,22 @@ void CallerSession::SendSignal(int signalNumber) {
   if (pid_ > 0 && !exit_) ::kill(pid_, signalNumber);
 }
 
+void CallerSession::LendEnds(const std::function<std::string(int keys, int screen)>& use) {
+  Drain();
+  if (callerWrite_ < 0) return;
+  const int flags = ::fcntl(callerWrite_, F_GETFL);
+  ::fcntl(callerWrite_, F_SETFL, flags | O_NONBLOCK);
+  std::string shown;
+  try {
+    shown = use(callerWrite_, callerRead_);
+  } catch (...) {
+    ::fcntl(callerWrite_, F_SETFL, flags);
+    throw;
+  }
+  ::fcntl(callerWrite_, F_SETFL, flags);
+  Take(shown);
+}
+
 std::size_t CallerSession::UnreadOutput() const {
   int count = 0;
   if (::ioctl(callerRead_, FIONREAD, &count) != 0) return 0;

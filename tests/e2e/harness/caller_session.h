@@ -54,6 +54,11 @@ class CallerSession {
   // the pipe or the connection fills up and stays full.
   void StopReading(bool stopped) { stopReading_ = stopped; }
   void SendSignal(int signalNumber);
+  // Gives the caller's ends (the keys' and the screen's descriptor, both
+  // non-blocking meanwhile) to `use` until it returns, for a caller that
+  // sends more than a Send should wait for. What `use` returns is what it
+  // read of the screen, which the screen then shows.
+  void LendEnds(const std::function<std::string(int keys, int screen)>& use);
   // How many bytes the program sent that the caller has not read yet.
   std::size_t UnreadOutput() const;
 
