@@ -46,7 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto parsed = netmeridian::ParseDropFile(name, content);
   if (const auto* settings = std::get_if<DoorSettings>(&parsed)) {
     Check(settings->node >= 0);
-    Check(settings->timeLeft.count() >= 0);
+    // A time left is a count of seconds the clock can hold, or no limit.
+    Check(!settings->timeLeft ||
+          (settings->timeLeft->count() >= 0 && *settings->timeLeft <= netmeridian::kLongestTimeLeft));
   } else {
     const DropFileError& error = std::get<DropFileError>(parsed);
     Check(error.line >= 0 && !error.reason.empty());

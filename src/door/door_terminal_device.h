@@ -27,6 +27,9 @@ class DoorTerminalDevice : public TerminalDevice {
   void Close() override { inner_.Close(); }
 
   bool Write(std::string_view bytes) override { return inner_.Write(bytes); }
+  void LimitWrites(std::function<int()> millisecondsLeft) override {
+    inner_.LimitWrites(std::move(millisecondsLeft));
+  }
   WaitResult Wait(int timeoutMilliseconds) override { return inner_.Wait(timeoutMilliseconds); }
   ReadStatus Read(std::string& bytes) override { return inner_.Read(bytes); }
   PendingSignals TakeSignals() override;

@@ -1,8 +1,6 @@
 #include "door/stream_terminal_device.h"
 
-#include <poll.h>
 #include <termios.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -33,15 +31,18 @@ void StreamTerminalDevice::Open(std::string_view crashRestore) {
     throw ProgramExit{kExitFailure,
                       std::string("cannot prepare signal handling: ") + std::strerror(errno)};
   }
+  writer_.emplace(output_);
+  writer_->Watch(signals::WriteWatch(writeDeadline_));
   // A crash still gives the caller's terminal its modes back; there are
   // no settings of ours to restore (tcsetattr on a pipe or socket fails).
-  signals::ArmCrashRestore(input_, output_, termios{}, crashRestore);
+  signals::ArmCrashRestore(input_, writer_->Descriptor(), termios{}, crashRestore);
   open_ = true;
 }
 
 void StreamTerminalDevice::Close() {
   if (!open_) return;
   signals::DisarmCrashRestore();
+  writer_.reset();
   signals::Uninstall();
   wake_ = -1;
   open_ = false;
@@ -52,21 +53,15 @@ bool StreamTerminalDevice::Write(std::string_view bytes) {
   return WriteAll(bytes);
 }
 
+void StreamTerminalDevice::LimitWrites(std::function<int()> millisecondsLeft) {
+  writeDeadline_ = std::move(millisecondsLeft);
+  if (writer_) writer_->Watch(signals::WriteWatch(writeDeadline_));
+}
+
+// EPIPE, ECONNRESET: the caller has gone.
 bool StreamTerminalDevice::WriteAll(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(output_, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN) {
-        pollfd ready{output_, POLLOUT, 0};
-        ::poll(&ready, 1, -1);
-        continue;
-      }
-      return false;  // EPIPE, ECONNRESET: the caller has gone
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
+  if (!writer_) return WriteWatched(output_, bytes, {}).Written();
+  return writer_->Write(bytes).Written();
 }
 
 WaitResult StreamTerminalDevice::Wait(int timeoutMilliseconds) {
@@ -80,16 +75,12 @@ WaitResult StreamTerminalDevice::Wait(int timeoutMilliseconds) {
 }
 
 ReadStatus StreamTerminalDevice::Read(std::string& bytes) {
-  pollfd ready{input_, POLLIN, 0};
-  if (::poll(&ready, 1, 0) <= 0) return ReadStatus::kNothing;
-  char buffer[4096];
-  const ssize_t count = ::read(input_, buffer, sizeof buffer);
-  if (count < 0 && (errno == EINTR || errno == EAGAIN)) return ReadStatus::kNothing;
-  // 0: the pipe's writer or the connection's far end has gone.
-  if (count <= 0) return ReadStatus::kEnd;
-  const std::string_view received(buffer, static_cast<std::size_t>(count));
+  // The keys a caller sent before hanging up are still read.
+  std::string received;
+  const ReadStatus status = ReadAvailable(input_, received, false);
+  if (status != ReadStatus::kData) return status;
   if (protocol_ == Protocol::kRaw) {
-    bytes.assign(received);
+    bytes = std::move(received);
     return ReadStatus::kData;
   }
   bytes.clear();

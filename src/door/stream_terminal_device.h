@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
+
 #include "door/telnet_codec.h"
+#include "terminal/output_writer.h"
 #include "terminal/terminal_device.h"
 
 namespace netmeridian {
@@ -36,7 +39,10 @@ class StreamTerminalDevice : public TerminalDevice {
   void LeaveRawMode() override {}
   void Close() override;
 
+  // A caller who stops reading gives a write up on an ending signal or at
+  // the deadline, as a terminal that takes no output does.
   bool Write(std::string_view bytes) override;
+  void LimitWrites(std::function<int()> millisecondsLeft) override;
   // A window size that came with the last read ends the wait at once, as
   // SIGWINCH would on a terminal.
   WaitResult Wait(int timeoutMilliseconds) override;
@@ -54,6 +60,8 @@ class StreamTerminalDevice : public TerminalDevice {
   bool sizeChanged_ = false;
   int wake_ = -1;
   bool open_ = false;
+  std::optional<OutputWriter> writer_;
+  std::function<int()> writeDeadline_;
 };
 
 }  // namespace netmeridian

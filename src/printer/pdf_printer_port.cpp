@@ -13,6 +13,7 @@
 #include "printer/printer_messages.h"
 #include "printer/stale_temporary_files.h"
 #include "shell/program_exit.h"
+#include "terminal/output_writer.h"
 #include "vt/cp437.h"
 
 namespace netmeridian {
@@ -252,15 +253,12 @@ std::string PdfPrinterPort::CairoFailure(int status) const {
 int PdfPrinterPort::WriteToFile(void* port, const unsigned char* data, unsigned int length) {
   auto& self = *static_cast<PdfPrinterPort*>(port);
   if (self.writeError_ != 0 || self.descriptor_ < 0) return CAIRO_STATUS_WRITE_ERROR;
-  while (length > 0) {
-    const ssize_t written = ::write(self.descriptor_, data, length);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      self.writeError_ = errno;
-      return CAIRO_STATUS_WRITE_ERROR;
-    }
-    data += written;
-    length -= static_cast<unsigned int>(written);
+  // The hidden temporary file, a plain file: the write never waits.
+  const WriteResult result = WriteWatched(
+      self.descriptor_, std::string_view(reinterpret_cast<const char*>(data), length), {});
+  if (!result.Written()) {
+    self.writeError_ = result.error;
+    return CAIRO_STATUS_WRITE_ERROR;
   }
   return CAIRO_STATUS_SUCCESS;
 }

@@ -8,9 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 
 #include "shell/program_exit.h"
+#include "terminal/output_writer.h"
 
 namespace netmeridian {
 
@@ -70,27 +73,37 @@ void PrinterWait::AwaitWritable(int descriptor) { Poll(descriptor, POLLOUT, mill
 void PrinterWait::AwaitReadable(int descriptor) { Poll(descriptor, POLLIN, milliseconds(-1)); }
 
 int PrinterWait::Write(int descriptor, std::string_view bytes, int endDescriptor) {
-  const milliseconds limit = timeout_.count() > 0 ? timeout_ : milliseconds(-1);
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) {
-        EndOnPendingSignal();
-        continue;
-      }
-      if (errno == EAGAIN) {
-        // The timeout counts from the last byte taken.
-        if (!Poll(descriptor, POLLOUT, limit, endDescriptor)) {
-          pollfd ended{endDescriptor, POLLIN, 0};
-          return endDescriptor >= 0 && ::poll(&ended, 1, 0) > 0 ? EPIPE : ETIMEDOUT;
-        }
-        continue;
-      }
-      return errno;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
+  OutputWatch watch;
+  watch.signalDescriptor = sources_.signalDescriptor;
+  watch.drainSignals = sources_.drainSignalDescriptor;
+  // An ending signal ends the program here, with what was sent still on the
+  // printer.
+  watch.endingSignal = [this] {
+    EndOnPendingSignal();
+    return false;
+  };
+  // The timeout counts from the last byte taken.
+  const int limit = timeout_.count() > 0
+                        ? static_cast<int>(std::min<long long>(timeout_.count(), INT_MAX))
+                        : -1;
+  watch.millisecondsLeft = [limit] { return limit; };
+  watch.inputDescriptor = sources_.keyboardDescriptor;
+  watch.onInput = sources_.onKeyboardInput;
+  watch.endDescriptor = endDescriptor;
+  const WriteResult result = WriteWatched(descriptor, bytes, watch);
+  switch (result.outcome) {
+    case WriteOutcome::kWritten:
+      return 0;
+    case WriteOutcome::kFailed:
+      return result.error;
+    case WriteOutcome::kDeadline:
+      return ETIMEDOUT;
+    case WriteOutcome::kReaderGone:
+      return EPIPE;
+    case WriteOutcome::kEndingSignal:
+      break;  // not reached: the watch above ends the program instead
   }
-  return 0;
+  return EINTR;
 }
 
 int PrinterWait::AwaitLock(int descriptor) {

@@ -15,6 +15,7 @@
 
 #include "printer/printer_messages.h"
 #include "shell/program_exit.h"
+#include "terminal/output_writer.h"
 
 extern char** environ;
 
@@ -144,19 +145,15 @@ void ZmodemPrinterPort::Create() {
 void ZmodemPrinterPort::Send(std::string_view bytes) {
   if (finished_ || bytes.empty()) return;
   if (descriptor_ < 0) Create();
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(descriptor_, bytes.data(), bytes.size());
-    if (written < 0) {
-      const int error = errno;
-      if (error == EINTR) continue;
-      finished_ = true;
-      throw ProgramExit{kExitFailure,
-                        PrinterMessage(PrinterErrorName(error), destination_,
-                                       std::string(std::strerror(error)) +
-                                           "; what was printed is in " + path_),
-                        ExitReason::kPrinterFault};
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
+  // A plain file: the write never waits.
+  if (const WriteResult result = WriteWatched(descriptor_, bytes, {}); !result.Written()) {
+    const int error = result.error;
+    finished_ = true;
+    throw ProgramExit{kExitFailure,
+                      PrinterMessage(PrinterErrorName(error), destination_,
+                                     std::string(std::strerror(error)) +
+                                         "; what was printed is in " + path_),
+                      ExitReason::kPrinterFault};
   }
 }
 

@@ -35,14 +35,20 @@ std::optional<SessionLimits::Clock::time_point> SessionLimits::WarningAt() const
   return lastKey_ + limit - before;
 }
 
-int SessionLimits::MillisecondsUntilDue() const {
+int SessionLimits::MillisecondsUntilDue() const { return MillisecondsUntil(true); }
+
+int SessionLimits::MillisecondsUntilEnd() const { return MillisecondsUntil(false); }
+
+int SessionLimits::MillisecondsUntil(bool withWarning) const {
   std::optional<Clock::time_point> next;
   const auto consider = [&next](Clock::time_point at) {
     if (!next || at < *next) next = at;
   };
   if (rules_.timeLeft) consider(start_ + *rules_.timeLeft);
   if (rules_.idleLimit) consider(lastKey_ + *rules_.idleLimit);
-  if (const std::optional<Clock::time_point> warning = WarningAt()) consider(*warning);
+  if (const std::optional<Clock::time_point> warning = WarningAt(); warning && withWarning) {
+    consider(*warning);
+  }
   if (!next) return -1;
   const Clock::duration left = *next - now_();
   if (left <= Clock::duration::zero()) return 0;

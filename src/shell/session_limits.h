@@ -43,6 +43,9 @@ class SessionLimits {
   // is due now, -1 when nothing ever will. Rounded up, so that a wait of
   // this length ends with the thing due.
   int MillisecondsUntilDue() const;
+  // The same for the end alone (time up or idle), without the warning: how
+  // long a write to a caller who takes nothing may wait.
+  int MillisecondsUntilEnd() const;
   // What is due now. The time up and the idle end stay due; the warning is
   // given once per stretch without a key.
   Due TakeDue();
@@ -53,6 +56,7 @@ class SessionLimits {
 
  private:
   std::optional<Clock::time_point> WarningAt() const;
+  int MillisecondsUntil(bool withWarning) const;
 
   Rules rules_;
   Now now_;

@@ -1,7 +1,5 @@
 #include "terminal/posix_terminal_device.h"
 
-#include <fcntl.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 
 #include <cerrno>
@@ -59,9 +57,10 @@ void PosixTerminalDevice::Open(std::string_view crashRestore) {
                       std::string("cannot prepare signal handling: ") + std::strerror(errno),
                       ExitReason::kSystemError};
   }
-  writer_ = OpenOwnWriter(output_);
+  writer_.emplace(output_);
+  writer_->Watch(signals::WriteWatch(writeDeadline_));
   // A crash handler must not block on a terminal that takes no output.
-  signals::ArmCrashRestore(input_, writer_ >= 0 ? writer_ : output_, original_, crashRestore);
+  signals::ArmCrashRestore(input_, writer_->Descriptor(), original_, crashRestore);
   open_ = true;
   EnterRawMode();
 }
@@ -90,76 +89,30 @@ void PosixTerminalDevice::Close() {
   if (!open_) return;
   LeaveRawMode();
   signals::DisarmCrashRestore();
-  if (writer_ >= 0) ::close(writer_);
-  writer_ = -1;
+  writer_.reset();
   signals::Uninstall();
   wake_ = -1;
   open_ = false;
 }
 
-// The terminal opened once more by its name, non-blocking: a descriptor
-// of our own, so that O_NONBLOCK does not reach the shell and the other
-// programs that share the original one. -1 when it cannot be opened; the
-// original descriptor is then written to, blocking.
-int PosixTerminalDevice::OpenOwnWriter(int descriptor) {
-  char name[256];
-  if (::ttyname_r(descriptor, name, sizeof name) != 0) return -1;
-  return ::open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-}
-
-// A terminal that takes no output (a pty nobody reads, a stalled SSH
-// channel) must not keep SIGTERM, SIGHUP or SIGINT from ending the
-// program: while the output is full the wait watches the signal pipe as
-// well, and an ending signal gives the write up (false). Once given up,
-// later writes (the restore at the end) send only what goes at once.
 bool PosixTerminalDevice::Write(std::string_view bytes) {
-  const int descriptor = writer_ >= 0 ? writer_ : output_;
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN) {
-        if (gaveUp_ || !AwaitOutputRoom(descriptor)) return false;
-        continue;
-      }
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
+  // Before Open (and after Close) the output is written as it is.
+  if (!writer_) return WriteWatched(output_, bytes, {}).Written();
+  return writer_->Write(bytes).Written();
 }
 
-bool PosixTerminalDevice::AwaitOutputRoom(int descriptor) {
-  for (;;) {
-    if (signals::PendingEndStatus() != 0) {
-      gaveUp_ = true;
-      return false;
-    }
-    pollfd watched[2] = {{descriptor, POLLOUT, 0}, {wake_, POLLIN, 0}};
-    if (::poll(watched, wake_ >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) return true;
-    if (watched[0].revents != 0) return true;
-    // The signals stay noted for the console; only the wake-up is taken.
-    if (watched[1].revents != 0) signals::DrainWake();
-  }
+void PosixTerminalDevice::LimitWrites(std::function<int()> millisecondsLeft) {
+  writeDeadline_ = std::move(millisecondsLeft);
+  if (writer_) writer_->Watch(signals::WriteWatch(writeDeadline_));
 }
 
 WaitResult PosixTerminalDevice::Wait(int timeoutMilliseconds) {
   return WaitForInputOrSignal(input_, wake_, timeoutMilliseconds);
 }
 
+// A hang-up ends the program at once, even with bytes still unread.
 ReadStatus PosixTerminalDevice::Read(std::string& bytes) {
-  pollfd ready{input_, POLLIN, 0};
-  if (::poll(&ready, 1, 0) <= 0) return ReadStatus::kNothing;
-  // A hang-up ends the program at once, even with bytes still unread.
-  if ((ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return ReadStatus::kEnd;
-  char buffer[4096];
-  const ssize_t count = ::read(input_, buffer, sizeof buffer);
-  if (count > 0) {
-    bytes.assign(buffer, static_cast<std::size_t>(count));
-    return ReadStatus::kData;
-  }
-  if (count < 0 && (errno == EINTR || errno == EAGAIN)) return ReadStatus::kNothing;
-  return ReadStatus::kEnd;  // 0: end of input; EIO: the terminal has gone
+  return ReadAvailable(input_, bytes, true);
 }
 
 PendingSignals PosixTerminalDevice::TakeSignals() { return signals::Take(); }

@@ -3,6 +3,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <optional>
+
+#include "terminal/output_writer.h"
 #include "terminal/terminal_device.h"
 
 namespace netmeridian {
@@ -28,7 +31,10 @@ class PosixTerminalDevice : public TerminalDevice {
   void LeaveRawMode() override;
   void Close() override;
 
+  // A terminal that takes no output (a pty nobody reads, a stalled SSH
+  // channel) gives a write up on an ending signal or at the deadline.
   bool Write(std::string_view bytes) override;
+  void LimitWrites(std::function<int()> millisecondsLeft) override;
   WaitResult Wait(int timeoutMilliseconds) override;
   ReadStatus Read(std::string& bytes) override;
   PendingSignals TakeSignals() override;
@@ -37,16 +43,12 @@ class PosixTerminalDevice : public TerminalDevice {
  private:
   // The settings in force now, or as found when the terminal was opened.
   std::optional<termios> Settings();
-  static int OpenOwnWriter(int descriptor);
-  // Waits until the output takes bytes again: true, or false when an
-  // ending signal came first.
-  bool AwaitOutputRoom(int descriptor);
 
   int input_;
   int output_;
   int wake_ = -1;
-  int writer_ = -1;      // our own non-blocking descriptor of the output
-  bool gaveUp_ = false;  // a write gave up on an ending signal
+  std::optional<OutputWriter> writer_;
+  std::function<int()> writeDeadline_;
   bool open_ = false;
   termios original_{};
 };

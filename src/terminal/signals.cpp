@@ -225,6 +225,15 @@ int PendingEndStatus() {
   return 0;
 }
 
+OutputWatch WriteWatch(std::function<int()> millisecondsLeft) {
+  OutputWatch watch;
+  watch.signalDescriptor = wakeRead;
+  watch.drainSignals = DrainWake;
+  watch.endingSignal = [] { return PendingEndStatus() != 0; };
+  watch.millisecondsLeft = std::move(millisecondsLeft);
+  return watch;
+}
+
 PendingSignals Take() {
   DrainWake();
   const auto take = [](int signalNumber) {

@@ -2,8 +2,10 @@
 
 #include <termios.h>
 
+#include <functional>
 #include <string_view>
 
+#include "terminal/output_writer.h"
 #include "terminal/terminal_device.h"
 
 // The process's signal handling while the program owns the terminal. Its
@@ -35,6 +37,11 @@ void DrainWake();
 // The exit status of an ending signal noted and not yet taken (SIGINT 130,
 // SIGHUP 129, SIGTERM 143), or 0; the signal stays noted.
 int PendingEndStatus();
+
+// What a write to the caller's terminal watches while it takes no output:
+// the self-pipe, giving up on an ending signal (which stays noted for the
+// console), and the deadline `millisecondsLeft` (empty: none).
+OutputWatch WriteWatch(std::function<int()> millisecondsLeft);
 
 // From now on a crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, an
 // uncaught exception, and every other signal whose default action ends a

@@ -17,6 +17,12 @@ namespace {
 // share so that a flood of input cannot keep the program from its work.
 constexpr int kReadsPerPoll = 16;
 
+// Keys decoded and not yet taken. Once this many wait, nothing more is read
+// until the program has caught up: the rest of a flood (a paste, line
+// noise, a hostile caller) waits in the kernel and on the caller's side,
+// and the program's memory stays the same however much is sent.
+constexpr std::size_t kQueuedKeys = 256;
+
 // Runs before any member is built, so an unsuitable terminal is reported
 // with nothing about it changed.
 TerminalProfile CheckedProfile(TerminalDevice& device, TerminalProfile profile) {
@@ -169,11 +175,12 @@ void TerminalConsole::Send(std::string_view bytes) {
 }
 
 void TerminalConsole::SendUnseen(std::string_view bytes) {
-  if (!device_.Write(bytes)) {
-    const int status = StatusOfAFailedWrite();
-    if (status == kExitHangUp) gone_ = true;
-    throw ProgramExit{status, {}, SignalExitReason(status)};
-  }
+  if (!device_.Write(bytes)) EndAfterAFailedWrite();
+}
+
+void TerminalConsole::LimitSession(SessionLimits& limits) {
+  limits_ = &limits;
+  device_.LimitWrites([&limits] { return limits.MillisecondsUntilEnd(); });
 }
 
 bool TerminalConsole::HandOver(const std::function<void()>& use) {
@@ -252,15 +259,30 @@ std::string TerminalConsole::EndSequence(CursorAtEnd cursorAtEnd) const {
   return renderer_.RestoreSequenceBelowRow(LowestRowWithText(Screen()));
 }
 
-// A write gives up when the terminal has gone (a hang-up) or when an
-// ending signal came while the terminal took no output: that signal's
-// status then, as if it had come during a key wait.
-int TerminalConsole::StatusOfAFailedWrite() {
+// A write gives up when the terminal has gone (a hang-up), when an ending
+// signal came while the terminal took no output (that signal's status then,
+// as if it had come during a key wait), or when the session's limit passed
+// meanwhile (its farewell, as at a key wait).
+void TerminalConsole::EndAfterAFailedWrite() {
   const PendingSignals pending = device_.TakeSignals();
-  if (pending.hangUp) return kExitHangUp;
-  if (pending.terminate) return kExitTerminated;
-  if (pending.interrupt) return kExitBreak;
-  return kExitHangUp;
+  int status = kExitHangUp;
+  if (pending.hangUp) {
+    status = kExitHangUp;
+  } else if (pending.terminate) {
+    status = kExitTerminated;
+  } else if (pending.interrupt) {
+    status = kExitBreak;
+  } else if (limits_ != nullptr) {
+    const SessionLimits::Due due = limits_->TakeDue();
+    if (due == SessionLimits::Due::kTimeUp || due == SessionLimits::Due::kIdle) {
+      farewell_ = limits_->Farewell(due);
+      throw ProgramExit{kExitNormal, {},
+                        due == SessionLimits::Due::kTimeUp ? ExitReason::kTimeUp
+                                                           : ExitReason::kIdle};
+    }
+  }
+  if (status == kExitHangUp) gone_ = true;
+  throw ProgramExit{status, {}, SignalExitReason(status)};
 }
 
 void TerminalConsole::Present() {
@@ -296,7 +318,10 @@ std::optional<KeyEvent> TerminalConsole::PollKey() {
 
 void TerminalConsole::TakeInputWhileBusy() {
   HandleSignals();
-  ReadInput();
+  // The queue does not drain while the program is busy, yet a Break must
+  // still be seen: once it is full, what comes is read for a Break and
+  // the rest dropped.
+  ReadInput(true);
   const bool breakWaits = std::any_of(keys_.begin(), keys_.end(), [](const KeyEvent& key) {
     return key.kind == KeyEvent::Kind::kBreak;
   });
@@ -371,9 +396,16 @@ void TerminalConsole::ActOn(const PendingSignals& pending) {
   }
 }
 
-void TerminalConsole::ReadInput() {
+bool TerminalConsole::QueueIsFull() const {
+  // While the notice is up keys are dropped as they come: nothing queues.
+  return !tooSmall_ && keys_.size() >= kQueuedKeys;
+}
+
+void TerminalConsole::ReadInput(bool whileBusy) {
   if (!typedWhileAsking_.empty()) Feed(std::exchange(typedWhileAsking_, {}));
   for (int reads = 0; reads < kReadsPerPoll; ++reads) {
+    const bool dropping = QueueIsFull();
+    if (dropping && !whileBusy) return;
     std::string bytes;
     switch (device_.Read(bytes)) {
       case ReadStatus::kEnd:
@@ -383,7 +415,11 @@ void TerminalConsole::ReadInput() {
         return;
       case ReadStatus::kData:
         if (limits_ != nullptr) limits_->KeyArrived();
-        Feed(bytes);
+        if (dropping) {
+          DropAllButABreak(bytes);
+        } else {
+          Feed(bytes);
+        }
         break;
     }
   }
@@ -401,6 +437,16 @@ void TerminalConsole::Feed(std::string_view bytes) {
     Suspend();
     bytes.remove_prefix(at + 1);
   }
+}
+
+void TerminalConsole::DropAllButABreak(std::string_view bytes) {
+  const std::size_t queued = keys_.size();
+  Feed(bytes);
+  const bool breakCame =
+      std::any_of(keys_.begin() + static_cast<std::ptrdiff_t>(queued), keys_.end(),
+                  [](const KeyEvent& key) { return key.kind == KeyEvent::Kind::kBreak; });
+  keys_.resize(queued);
+  if (breakCame) keys_.push_back(KeyEvent{KeyEvent::Kind::kBreak, {}});
 }
 
 void TerminalConsole::CollectDecodedKeys() {

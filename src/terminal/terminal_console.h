@@ -42,7 +42,9 @@ class TerminalConsole : public Console {
   // program with the limit's farewell on a line below the screen when the
   // time is up or no key came. Only key waits end the program, so a
   // printout in progress always finishes first.
-  void LimitSession(SessionLimits& limits) { limits_ = &limits; }
+  // A caller who takes no output meets the same end: a write waits no
+  // longer than the session lasts.
+  void LimitSession(SessionLimits& limits);
 
   // A line for the user on a line of its own below the last screen, when
   // the terminal is given back.
@@ -112,7 +114,13 @@ class TerminalConsole : public Console {
   void ActOn(const PendingSignals& pending);
   // Beeps or ends the program for what the session limits have due.
   void KeepToLimits();
-  void ReadInput();
+  // Reads what the caller sent while the key queue has room; `whileBusy`
+  // (a printer wait, where the queue does not drain), on beyond it.
+  void ReadInput(bool whileBusy = false);
+  bool QueueIsFull() const;
+  // Decodes `bytes` that came with the queue full: a Break among them
+  // joins the queue, every other key is dropped.
+  void DropAllButABreak(std::string_view bytes);
   void Feed(std::string_view bytes);
   void CollectDecodedKeys();
   bool HasDeliverableKey() const;
@@ -126,7 +134,7 @@ class TerminalConsole : public Console {
   void RunBeforeOutput();
   // Raw mode and the start sequence again after HandOver.
   void TakeBack();
-  int StatusOfAFailedWrite();
+  [[noreturn]] void EndAfterAFailedWrite();
 
   TerminalDevice& device_;
   TerminalRenderer renderer_;

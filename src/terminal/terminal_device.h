@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -74,8 +75,13 @@ class TerminalDevice {
   // LeaveRawMode, and the signal handlers as they were.
   virtual void Close() = 0;
 
-  // Writes every byte; false when the terminal is gone.
+  // Writes every byte; false when the terminal is gone, or when it took no
+  // output until an ending signal came or the write deadline passed.
   virtual bool Write(std::string_view bytes) = 0;
+  // The write deadline: while the output takes nothing, a write waits at
+  // most `millisecondsLeft()` (asked each time the output is found full;
+  // -1: no limit). A device that cannot block ignores it.
+  virtual void LimitWrites(std::function<int()> millisecondsLeft) { (void)millisecondsLeft; }
   // Sleeps until input, a signal, or `timeoutMilliseconds` (-1: no limit).
   virtual WaitResult Wait(int timeoutMilliseconds) = 0;
   // Whatever input is waiting, without blocking.

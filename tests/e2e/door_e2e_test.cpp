@@ -2,11 +2,17 @@
 // caller on node 3 with one minute left, on the pty a BBS makes, on pipes,
 // and on a telnet connection it inherits as a socket.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -21,6 +27,7 @@ namespace netmeridian::e2e {
 namespace {
 
 using namespace std::string_literals;
+using std::chrono::milliseconds;
 using std::chrono::seconds;
 using Clock = std::chrono::steady_clock;
 
@@ -649,6 +656,75 @@ TEST(DoorTelnetTest, TheCallerOnAnInheritedSocket) {
   ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(129)));
   EXPECT_EQ(session.Errors(), "");
   EXPECT_TRUE(session.Commands().empty());
+}
+
+// A caller who stops reading (a pipe nobody reads, a connection whose far
+// end takes nothing more) cannot keep the door from ending: SIGTERM, a
+// hang-up and the idle limit end it within three seconds of their time,
+// while the program waits to send the rest of a screen.
+TEST(DoorStalledCallerTest, SignalsAndTheIdleLimitEndADoorWhoseCallerStoppedReading) {
+  using Link = CallerSession::Link;
+  const struct {
+    Link link;
+    int signalNumber;  // 0: none, the idle limit ends it
+    ExitStatus expected;
+  } cases[] = {
+      {Link::kPipes, SIGTERM, ExitStatus::Exited(143)},
+      {Link::kPipes, SIGHUP, ExitStatus::Exited(129)},
+      {Link::kPipes, 0, ExitStatus::Exited(0)},
+      {Link::kTelnetSocket, SIGTERM, ExitStatus::Exited(143)},
+      {Link::kTelnetSocket, SIGHUP, ExitStatus::Exited(129)},
+      {Link::kTelnetSocket, 0, ExitStatus::Exited(0)},
+  };
+  for (const auto& test : cases) {
+    const bool socket = test.link == Link::kTelnetSocket;
+    SCOPED_TRACE(std::string(socket ? "socket, " : "pipes, ") +
+                 (test.signalNumber != 0 ? ::strsignal(test.signalNumber) : "idle limit"));
+    CallerSession session(test.link);
+    const NodeFolder node(socket ? "DOOR32.SYS" : "DORINFO3.DEF",
+                          socket ? Lines({"2", std::to_string(session.SocketHandle()), "38400",
+                                          "Mystic", "1", "Jane Caller", "jcaller", "20", "10",
+                                          "1", "3"})
+                                 : DropFileContent(Kind::kDorinfoDef, true, 10));
+    if (socket) {
+      // A small send buffer on the program's side: once the caller's side is
+      // full too, the program waits at once, however slow the build.
+      const int bytes = 4096;
+      ASSERT_EQ(::setsockopt(session.SocketHandle(), SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes),
+                0);
+    }
+    std::map<std::string, std::optional<std::string>> environment = {{"TERM", std::nullopt},
+                                                                      {"LC_ALL", "C.UTF-8"}};
+    const int idleSeconds = 2;
+    if (test.signalNumber == 0) environment["NETMERIDIAN_IDLE"] = std::to_string(idleSeconds);
+    session.Start({.arguments = {"--door", node.dropFile},
+                   .environment = environment,
+                   .workingDirectory = node.folder.Path().string(),
+                   .cp437 = true});
+    ASSERT_TRUE(session.WaitUntil("the start screen", ShowsBanner));
+    session.StopReading(true);
+    // Screen after screen (the menu, a choice, back to the menu) until what
+    // the program sends fills the pipe or the connection.
+    std::string keys = " ";
+    for (int round = 0; round < 5000; ++round) keys += "1\r ";
+    session.Send(keys);
+    ASSERT_TRUE(Eventually([&] {
+      const std::size_t before = session.UnreadOutput();
+      std::this_thread::sleep_for(milliseconds(200));
+      return before > 0 && session.UnreadOutput() == before;
+    })) << "the output never filled up";
+    const Clock::time_point stalled = Clock::now();
+    if (test.signalNumber != 0) {
+      session.SendSignal(test.signalNumber);
+      EXPECT_TRUE(session.ExitsWith(test.expected, seconds(3)));
+    } else {
+      // The idle count starts with the last key read, before the program
+      // stalled.
+      const auto idleEnd = stalled + seconds(idleSeconds) + seconds(3);
+      EXPECT_TRUE(session.ExitsWith(
+          test.expected, std::chrono::duration_cast<milliseconds>(idleEnd - Clock::now())));
+    }
+  }
 }
 
 }  // namespace

@@ -235,16 +235,20 @@ TEST(EndingSignalTest, TheNextRunRemovesATemporaryPdfThatAKilledRunLeft) {
 #endif
 
 // A terminal that takes no output (nobody reads it, a stalled SSH channel):
-// SIGTERM and a hang-up still end the program at once, with the terminal's
-// settings put back.
-TEST(StalledTerminalTest, SigtermAndHangUpEndTheProgramWhileTheOutputIsStopped) {
+// SIGTERM, a hang-up and the idle limit still end the program at once, with
+// the terminal's settings put back.
+TEST(StalledTerminalTest, SignalsAndTheIdleLimitEndTheProgramWhileTheOutputIsStopped) {
   const struct {
-    int signalNumber;
+    int signalNumber;  // 0: none, the idle limit ends it
     ExitStatus expected;
-  } cases[] = {{SIGTERM, ExitStatus::Exited(143)}, {SIGHUP, ExitStatus::Exited(129)}};
+  } cases[] = {{SIGTERM, ExitStatus::Exited(143)},
+               {SIGHUP, ExitStatus::Exited(129)},
+               {0, ExitStatus::Exited(0)}};
   for (const auto& test : cases) {
-    SCOPED_TRACE(::strsignal(test.signalNumber));
-    ProgramSession session;
+    SCOPED_TRACE(test.signalNumber != 0 ? ::strsignal(test.signalNumber) : "idle limit");
+    ProgramOptions options;
+    if (test.signalNumber == 0) options.environment["NETMERIDIAN_IDLE"] = "2";
+    ProgramSession session(options);
     ASSERT_TRUE(session.PassStartScreen());
     session.StopOutput(true);
     // A choice typed: the program answers it with a new screen, which the
@@ -252,8 +256,10 @@ TEST(StalledTerminalTest, SigtermAndHangUpEndTheProgramWhileTheOutputIsStopped) 
     session.Send("1\r");
     ASSERT_TRUE(Eventually([&] { return session.UnreadInput() == 0; }));
     std::this_thread::sleep_for(milliseconds(100));
-    session.SendSignal(test.signalNumber);
-    const std::optional<ExitStatus> status = session.WaitForExit(milliseconds(2000));
+    if (test.signalNumber != 0) session.SendSignal(test.signalNumber);
+    // The idle limit counts from the choice, two seconds.
+    const std::optional<ExitStatus> status =
+        session.WaitForExit(milliseconds(test.signalNumber != 0 ? 2000 : 5000));
     session.StopOutput(false);
     EXPECT_EQ(status, std::optional(test.expected));
     if (!status) continue;

@@ -4,6 +4,7 @@
 // terminal back as it was.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -24,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/harness/caller_session.h"
 #include "e2e/harness/dialogues.h"
 #include "e2e/harness/keys.h"
 #include "e2e/harness/program_session.h"
@@ -546,6 +549,89 @@ TEST(PrintoutTest, AFailingPrinterIsReportedAsOutOfPaper) {
   ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(1), milliseconds(2000)));
   EXPECT_TRUE(AnyRowContains(session.Screen(), "Out of paper")) << session.Screen().Dump();
   EXPECT_TRUE(TerminalGivenBack(session));
+}
+
+// Sends letters (each refused by the menu's one-digit field with a beep) to
+// `keys` for two seconds or 20 MB, as fast as they are taken, reading what
+// the program sends to `screen` meanwhile; then a Ctrl+C behind them.
+// Returns the bytes of keys sent and appends what was read to `shown`.
+std::size_t FloodThenBreak(int keys, int screen, std::string& shown) {
+  const std::string chunk(4096, 'x');
+  const auto readScreen = [&] {
+    char buffer[8192];
+    for (;;) {
+      const ssize_t count = ::read(screen, buffer, sizeof buffer);
+      if (count <= 0) return;
+      shown.append(buffer, static_cast<std::size_t>(count));
+    }
+  };
+  std::size_t flooded = 0;
+  constexpr std::size_t kMost = 20u << 20;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (std::chrono::steady_clock::now() < until && flooded < kMost) {
+    pollfd watched[2] = {{keys, POLLOUT, 0}, {screen, POLLIN, 0}};
+    if (::poll(watched, 2, 50) <= 0) continue;
+    readScreen();
+    const ssize_t written = ::write(keys, chunk.data(), chunk.size());
+    if (written > 0) flooded += static_cast<std::size_t>(written);
+  }
+  // The Break goes in behind the flood, as soon as there is room for it.
+  for (;;) {
+    readScreen();
+    if (::write(keys, "\x03", 1) == 1) break;
+    pollfd watched[2] = {{keys, POLLOUT, 0}, {screen, POLLIN, 0}};
+    ::poll(watched, 2, 50);
+  }
+  return flooded;
+}
+
+// A flood of keys (a huge paste, line noise, a hostile caller) is taken only
+// as fast as the program gets through it; the rest waits in the terminal,
+// or in the door's pipe. A Ctrl+C typed during it is reached after what
+// those held, not after everything the flood sent, and ends the program
+// with 130. The Break waits behind some 64 KB of keys, which a build with
+// sanitizers takes its time to get through; before the queue was bounded,
+// it waited behind the whole flood.
+TEST(KeyFloodTest, CtrlCDuringAFloodOfKeysEndsTheProgram) {
+  {
+    SCOPED_TRACE("terminal");
+    ProgramSession session;
+    ASSERT_TRUE(session.PassStartScreen());
+    ASSERT_TRUE(session.WaitUntil("the menu", ShowsMenuAwaitingChoice));
+    std::size_t flooded = 0;
+    session.LendMaster([&](int master) {
+      std::string shown;
+      flooded = FloodThenBreak(master, master, shown);
+      return shown;
+    });
+    SCOPED_TRACE(std::to_string(flooded) + " bytes of keys sent");
+    EXPECT_TRUE(session.ExitsWith(ExitStatus::Exited(130), std::chrono::seconds(60)));
+    EXPECT_TRUE(SettingsRestored(session));
+  }
+  {
+    SCOPED_TRACE("door on pipes");
+    TempFolder folder;
+    const std::string dropFile = (folder.Path() / "DORINFO1.DEF").string();
+    std::ofstream(dropFile, std::ios::binary)
+        << "Flood BBS\r\nSYSOP\r\n\r\nCOM0\r\n38400 BAUD,N,8,1\r\n0\r\nJANE\r\nCALLER\r\n"
+           "Nowhere\r\n1\r\n20\r\n10\r\n-1\r\n";
+    CallerSession session(CallerSession::Link::kPipes);
+    session.Start({.arguments = {"--door", dropFile},
+                   .environment = {{"TERM", std::nullopt}, {"LC_ALL", "C.UTF-8"}},
+                   .workingDirectory = folder.Path().string(),
+                   .cp437 = true});
+    ASSERT_TRUE(session.WaitUntil("the start screen", ShowsBanner));
+    session.Send(" ");
+    ASSERT_TRUE(session.WaitUntil("the menu", ShowsMenuAwaitingChoice));
+    std::size_t flooded = 0;
+    session.LendEnds([&](int keys, int screen) {
+      std::string shown;
+      flooded = FloodThenBreak(keys, screen, shown);
+      return shown;
+    });
+    SCOPED_TRACE(std::to_string(flooded) + " bytes of keys sent");
+    EXPECT_TRUE(session.ExitsWith(ExitStatus::Exited(130), std::chrono::seconds(60)));
+  }
 }
 
 }  // namespace

@@ -55,6 +55,22 @@ TEST(SessionLimitsTest, IdleLimitBeepsOnce30SecondsBeforeAndKeysStartItAgain) {
   EXPECT_EQ(limits.Farewell(Due::kIdle), "No key for 5 minutes: goodbye.");
 }
 
+// A write to a caller who takes nothing waits for the end alone: the
+// warning beep could not be heard anyway.
+TEST(SessionLimitsTest, TheEndLeavesTheWarningOut) {
+  ManualClock clock;
+  SessionLimits limits({.timeLeft = seconds(400), .idleLimit = seconds(300)}, clock.Function());
+  EXPECT_EQ(limits.MillisecondsUntilDue(), 270000);
+  EXPECT_EQ(limits.MillisecondsUntilEnd(), 300000);
+  clock.Advance(seconds(280));
+  limits.KeyArrived();
+  EXPECT_EQ(limits.MillisecondsUntilEnd(), 120000);  // the time left, now
+  clock.Advance(seconds(120));
+  EXPECT_EQ(limits.MillisecondsUntilEnd(), 0);
+  SessionLimits none({.timeLeft = {}, .idleLimit = {}}, clock.Function());
+  EXPECT_EQ(none.MillisecondsUntilEnd(), -1);
+}
+
 TEST(SessionLimitsTest, TheEarlierLimitComesFirst) {
   ManualClock clock;
   SessionLimits limits({.timeLeft = seconds(100), .idleLimit = seconds(300)}, clock.Function());

@@ -1,5 +1,7 @@
 #include "terminal/fake_terminal_device.h"
 
+#include "terminal/input_wait.h"
+
 namespace netmeridian::test_support {
 
 TerminalProfile XtermProfile() {
@@ -97,8 +99,9 @@ WaitResult FakeTerminalDevice::Wait(int timeoutMilliseconds) {
 ReadStatus FakeTerminalDevice::Read(std::string& bytes) {
   if (ended_) return ReadStatus::kEnd;
   if (input_.empty()) return ReadStatus::kNothing;
-  bytes = std::move(input_);
-  input_.clear();
+  // As much as one read of the real terminal takes.
+  bytes = input_.substr(0, kReadChunk);
+  input_.erase(0, bytes.size());
   return ReadStatus::kData;
 }
 

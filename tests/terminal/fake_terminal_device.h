@@ -49,6 +49,8 @@ class FakeTerminalDevice : public TerminalDevice {
   std::size_t StepsLeft() const { return script_.size(); }
   // Bytes written since the last call.
   std::string TakeWritten();
+  // Bytes typed that the console has not read yet.
+  std::size_t UnreadInput() const { return input_.size(); }
 
   bool InputIsTerminal() override { return inputIsTerminal; }
   bool OutputIsTerminal() override { return outputIsTerminal; }

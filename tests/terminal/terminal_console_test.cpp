@@ -8,6 +8,7 @@
 #include "shell/program_exit.h"
 #include "support/program_end.h"
 #include "terminal/fake_terminal_device.h"
+#include "terminal/input_wait.h"
 #include "terminal/size_query.h"
 #include "vt/vt_screen.h"
 
@@ -97,6 +98,24 @@ TEST(TerminalConsoleTest, KeysInTypingOrderAndTheScreenShownAtTheWait) {
   EXPECT_EQ(console.ReadKey(), "");
   // Every wait slept without a timeout: no CPU while nobody types.
   for (int timeout : device.waitTimeouts) EXPECT_EQ(timeout, -1);
+}
+
+// A flood of keys is read only as fast as the program takes keys: after the
+// first key the terminal still holds nearly all of it. While the program is
+// busy (a printer that takes no more), a Break behind a full queue still
+// ends it.
+TEST(TerminalConsoleTest, AFloodOfKeysWaitsInTheTerminalAndABreakStillGetsThrough) {
+  FakeTerminalDevice device;
+  const std::string flood(1 << 20, 'x');
+  device.Type(flood + "\x03");
+  TerminalConsole console(device, XtermProfile());
+  for (int key = 0; key < 300; ++key) ASSERT_EQ(console.NextKey(), "x");
+  EXPECT_GT(device.UnreadInput(), flood.size() - 2 * kReadChunk);
+  const std::optional<ProgramExit> end = EndOf([&] {
+    for (;;) console.TakeInputWhileBusy();
+  });
+  ASSERT_TRUE(end.has_value());
+  EXPECT_EQ(end->status, kExitBreak);
 }
 
 TEST(TerminalConsoleTest, LoneEscapeAfterTheEscapeTimeoutOfTheSettings) {

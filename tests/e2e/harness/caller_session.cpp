@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -175,9 +176,35 @@ void CallerSession::Take(std::string_view bytes) {
   screen_->Feed(utf8);
 }
 
+void CallerSession::SendSignal(int signalNumber) {
+  if (pid_ > 0 && !exit_) ::kill(pid_, signalNumber);
+}
+
+void CallerSession::LendEnds(const std::function<std::string(int keys, int screen)>& use) {
+  Drain();
+  if (callerWrite_ < 0) return;
+  const int flags = ::fcntl(callerWrite_, F_GETFL);
+  ::fcntl(callerWrite_, F_SETFL, flags | O_NONBLOCK);
+  std::string shown;
+  try {
+    shown = use(callerWrite_, callerRead_);
+  } catch (...) {
+    ::fcntl(callerWrite_, F_SETFL, flags);
+    throw;
+  }
+  ::fcntl(callerWrite_, F_SETFL, flags);
+  Take(shown);
+}
+
+std::size_t CallerSession::UnreadOutput() const {
+  int count = 0;
+  if (::ioctl(callerRead_, FIONREAD, &count) != 0) return 0;
+  return static_cast<std::size_t>(count);
+}
+
 void CallerSession::Drain() {
   char buffer[8192];
-  for (;;) {
+  while (!stopReading_) {
     const ssize_t count = ::read(callerRead_, buffer, sizeof buffer);
     if (count < 0 && errno == EINTR) continue;
     if (count <= 0) break;
@@ -201,7 +228,8 @@ void CallerSession::Reap(bool block) {
 }
 
 void CallerSession::PollOnce(milliseconds timeout) {
-  pollfd watched[3] = {{pidfd_, POLLIN, 0}, {callerRead_, POLLIN, 0}, {errorRead_, POLLIN, 0}};
+  pollfd watched[3] = {
+      {pidfd_, POLLIN, 0}, {stopReading_ ? -1 : callerRead_, POLLIN, 0}, {errorRead_, POLLIN, 0}};
   const int ready = ::poll(watched, 3, static_cast<int>(timeout.count()));
   if (ready <= 0) return;
   Drain();

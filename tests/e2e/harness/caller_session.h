@@ -50,6 +50,17 @@ class CallerSession {
   void Send(std::string_view bytes);
   // The caller hangs up: the keys' pipe or the connection is closed.
   void HangUp();
+  // The caller stops reading what the program sends (and starts again):
+  // the pipe or the connection fills up and stays full.
+  void StopReading(bool stopped) { stopReading_ = stopped; }
+  void SendSignal(int signalNumber);
+  // Gives the caller's ends (the keys' and the screen's descriptor, both
+  // non-blocking meanwhile) to `use` until it returns, for a caller that
+  // sends more than a Send should wait for. What `use` returns is what it
+  // read of the screen, which the screen then shows.
+  void LendEnds(const std::function<std::string(int keys, int screen)>& use);
+  // How many bytes the program sent that the caller has not read yet.
+  std::size_t UnreadOutput() const;
 
   ::testing::AssertionResult WaitUntil(std::string_view what,
                                        const std::function<bool(const VtermScreen&)>& predicate,
@@ -89,6 +100,7 @@ class CallerSession {
   int pidfd_ = -1;
   bool cp437_ = true;
   bool afterIac_ = false;
+  bool stopReading_ = false;
   std::optional<ExitStatus> exit_;
   std::unique_ptr<VtermScreen> screen_;
   std::string wire_;
