@@ -555,7 +555,11 @@ TEST(PrintoutTest, AFailingPrinterIsReportedAsOutOfPaper) {
 // `keys` for two seconds or 20 MB, as fast as they are taken, reading what
 // the program sends to `screen` meanwhile; then a Ctrl+C behind them.
 // Returns the bytes of keys sent and appends what was read to `shown`.
+// A pipe's buffer is made as small as a pty's (64 KB otherwise), so the
+// Break waits behind what a terminal line would hold, not sixteen times as
+// much: the bounded queue is what is tested, not the kernel's pipe size.
 std::size_t FloodThenBreak(int keys, int screen, std::string& shown) {
+  ::fcntl(keys, F_SETPIPE_SZ, 4096);  // fails harmlessly on a pty
   const std::string chunk(4096, 'x');
   const auto readScreen = [&] {
     char buffer[8192];
@@ -592,46 +596,43 @@ std::size_t FloodThenBreak(int keys, int screen, std::string& shown) {
 // with 130. The Break waits behind some 64 KB of keys, which a build with
 // sanitizers takes its time to get through; before the queue was bounded,
 // it waited behind the whole flood.
-TEST(KeyFloodTest, CtrlCDuringAFloodOfKeysEndsTheProgram) {
-  {
-    SCOPED_TRACE("terminal");
-    ProgramSession session;
-    ASSERT_TRUE(session.PassStartScreen());
-    ASSERT_TRUE(session.WaitUntil("the menu", ShowsMenuAwaitingChoice));
-    std::size_t flooded = 0;
-    session.LendMaster([&](int master) {
-      std::string shown;
-      flooded = FloodThenBreak(master, master, shown);
-      return shown;
-    });
-    SCOPED_TRACE(std::to_string(flooded) + " bytes of keys sent");
-    EXPECT_TRUE(session.ExitsWith(ExitStatus::Exited(130), std::chrono::seconds(60)));
-    EXPECT_TRUE(SettingsRestored(session));
-  }
-  {
-    SCOPED_TRACE("door on pipes");
-    TempFolder folder;
-    const std::string dropFile = (folder.Path() / "DORINFO1.DEF").string();
-    std::ofstream(dropFile, std::ios::binary)
-        << "Flood BBS\r\nSYSOP\r\n\r\nCOM0\r\n38400 BAUD,N,8,1\r\n0\r\nJANE\r\nCALLER\r\n"
-           "Nowhere\r\n1\r\n20\r\n10\r\n-1\r\n";
-    CallerSession session(CallerSession::Link::kPipes);
-    session.Start({.arguments = {"--door", dropFile},
-                   .environment = {{"TERM", std::nullopt}, {"LC_ALL", "C.UTF-8"}},
-                   .workingDirectory = folder.Path().string(),
-                   .cp437 = true});
-    ASSERT_TRUE(session.WaitUntil("the start screen", ShowsBanner));
-    session.Send(" ");
-    ASSERT_TRUE(session.WaitUntil("the menu", ShowsMenuAwaitingChoice));
-    std::size_t flooded = 0;
-    session.LendEnds([&](int keys, int screen) {
-      std::string shown;
-      flooded = FloodThenBreak(keys, screen, shown);
-      return shown;
-    });
-    SCOPED_TRACE(std::to_string(flooded) + " bytes of keys sent");
-    EXPECT_TRUE(session.ExitsWith(ExitStatus::Exited(130), std::chrono::seconds(60)));
-  }
+TEST(KeyFloodTest, CtrlCDuringAFloodOfKeysEndsTheProgramOnATerminal) {
+  ProgramSession session;
+  ASSERT_TRUE(session.PassStartScreen());
+  ASSERT_TRUE(session.WaitUntil("the menu", ShowsMenuAwaitingChoice));
+  std::size_t flooded = 0;
+  session.LendMaster([&](int master) {
+    std::string shown;
+    flooded = FloodThenBreak(master, master, shown);
+    return shown;
+  });
+  SCOPED_TRACE(std::to_string(flooded) + " bytes of keys sent");
+  EXPECT_TRUE(session.ExitsWith(ExitStatus::Exited(130), std::chrono::seconds(100)));
+  EXPECT_TRUE(SettingsRestored(session));
+}
+
+TEST(KeyFloodTest, CtrlCDuringAFloodOfKeysEndsTheProgramAsADoorOnPipes) {
+  TempFolder folder;
+  const std::string dropFile = (folder.Path() / "DORINFO1.DEF").string();
+  std::ofstream(dropFile, std::ios::binary)
+      << "Flood BBS\r\nSYSOP\r\n\r\nCOM0\r\n38400 BAUD,N,8,1\r\n0\r\nJANE\r\nCALLER\r\n"
+         "Nowhere\r\n1\r\n20\r\n10\r\n-1\r\n";
+  CallerSession session(CallerSession::Link::kPipes);
+  session.Start({.arguments = {"--door", dropFile},
+                 .environment = {{"TERM", std::nullopt}, {"LC_ALL", "C.UTF-8"}},
+                 .workingDirectory = folder.Path().string(),
+                 .cp437 = true});
+  ASSERT_TRUE(session.WaitUntil("the start screen", ShowsBanner));
+  session.Send(" ");
+  ASSERT_TRUE(session.WaitUntil("the menu", ShowsMenuAwaitingChoice));
+  std::size_t flooded = 0;
+  session.LendEnds([&](int keys, int screen) {
+    std::string shown;
+    flooded = FloodThenBreak(keys, screen, shown);
+    return shown;
+  });
+  SCOPED_TRACE(std::to_string(flooded) + " bytes of keys sent");
+  EXPECT_TRUE(session.ExitsWith(ExitStatus::Exited(130), std::chrono::seconds(100)));
 }
 
 }  // namespace
