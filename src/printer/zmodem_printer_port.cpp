@@ -307,9 +307,16 @@ bool ZmodemPrinterPort::PassOnInput(const PrinterTerminal::Lent& terminal, int t
       }
     }
   }
+  // Never waits: the caller's side of a transfer is a few short headers,
+  // so a socket too full to take them means sz has stopped reading its
+  // input (or the caller floods it): what does not fit is dropped, and
+  // ZMODEM sends again what was not answered. A wait here would keep the
+  // signals and sz's end from being seen.
   while (!bytes.empty()) {
-    const ssize_t sent = ::send(toSender, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    const ssize_t sent =
+        ::send(toSender, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (sent < 0 && errno == EINTR) continue;
+    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
     if (sent <= 0) return false;  // sz has gone; its end is awaited
     bytes.remove_prefix(static_cast<std::size_t>(sent));
   }

@@ -221,6 +221,43 @@ TEST(ZmodemPrinterPortTest, EndingSignalDuringTheTransferIsPassedOnToSz) {
   }
 }
 
+// A sz that stops reading its input while the caller goes on sending (a
+// flood, a caller's program gone wild) must not stop the wait: the caller's
+// bytes that do not fit are dropped, and a SIGTERM still reaches sz. The
+// stand-in reads nothing and gives up by itself after ten seconds, so that
+// a relay that blocks fails the test instead of hanging it.
+TEST(ZmodemPrinterPortTest, ASenderThatStopsReadingKeepsNoSignalAway) {
+  Setting setting;
+  LentTerminal lent(setting.sender);
+  const std::string kAnswer = "**\x18" "B0100000023be50\r\x8a\x11";
+  lent.typed = {kAnswer + std::string(4u << 20, 'x')};
+  const std::string noted = (setting.sender.Path() / "ended").string();
+  const std::string wake = (setting.sender.Path() / "wake").string();
+  ASSERT_EQ(::mkfifo(wake.c_str(), 0600), 0);
+  const int wakeDescriptor = ::open(wake.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  bool signalled = false;
+  PrinterWaitSources sources;
+  sources.signalDescriptor = wakeDescriptor;
+  sources.drainSignalDescriptor = [&] {
+    char drain[16];
+    while (::read(wakeDescriptor, drain, sizeof drain) > 0) signalled = true;
+  };
+  sources.pendingEndStatus = [&] { return signalled ? kExitTerminated : 0; };
+  PrinterWait wait(std::move(sources));
+  ZmodemPrinterPort port(
+      "zmodem:app.txt", lent.terminal, wait,
+      FakeSender(setting.sender, "trap \"echo TERM > '" + noted +
+                                     "'; exit 1\" TERM; sleep 0.5; echo > '" + wake +
+                                     "'; i=0; while [ $i -lt 200 ]; do sleep 0.05; "
+                                     "i=$((i+1)); done"));
+  port.Send(kPrintout);
+  const std::optional<ProgramExit> end = EndOf([&] { port.Close(); });
+  ASSERT_TRUE(end);
+  EXPECT_EQ(end->status, kExitTerminated);
+  EXPECT_EQ(ReadFileBytes(noted), "TERM\n") << "the signal reached sz";
+  ::close(wakeDescriptor);
+}
+
 // The keys of the wait, typed before the caller's program answers: Ctrl+C
 // calls the transfer off, R offers the file again. Once the program has
 // sent a ZMODEM header, every byte is its own and goes to sz unchanged.
