@@ -176,6 +176,29 @@ TEST(ZmodemPrinterPortTest, TransferThatFailsKeepsThePrintoutAndNamesIt) {
 // SIGTERM, a hang-up or Ctrl+C while sz has the terminal: sz is stopped
 // with that signal, the wait goes on until it has ended, and the program
 // ends with the signal's status, still naming the printout kept.
+// A signal as the sender sees it arrive: the sender writes to the FIFO
+// `path` once it is ready, which wakes the wait as the signal handler's
+// self-pipe would, and from then on `endStatus` is the pending ending.
+struct SignalFromTheSender {
+  std::string path;
+  int descriptor = -1;
+  bool signalled = false;
+  SignalFromTheSender(const TempFolder& folder, int endStatus, PrinterWaitSources& sources)
+      : path((folder.Path() / "wake").string()) {
+    EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    sources.signalDescriptor = descriptor;
+    sources.drainSignalDescriptor = [this] {
+      char drain[16];
+      while (::read(descriptor, drain, sizeof drain) > 0) signalled = true;
+    };
+    sources.pendingEndStatus = [this, endStatus] { return signalled ? endStatus : 0; };
+  }
+  ~SignalFromTheSender() { ::close(descriptor); }
+  SignalFromTheSender(const SignalFromTheSender&) = delete;
+  SignalFromTheSender& operator=(const SignalFromTheSender&) = delete;
+};
+
 TEST(ZmodemPrinterPortTest, EndingSignalDuringTheTransferIsPassedOnToSz) {
   const struct {
     int endStatus;
@@ -186,19 +209,10 @@ TEST(ZmodemPrinterPortTest, EndingSignalDuringTheTransferIsPassedOnToSz) {
     Setting setting;
     LentTerminal lent(setting.sender);
     const std::string noted = (setting.sender.Path() / "ended").string();
-    // The signal arrives once the sender is ready for it: the sender wakes
-    // the wait as the signal handler's self-pipe would.
-    const std::string wake = (setting.sender.Path() / "wake").string();
-    ASSERT_EQ(::mkfifo(wake.c_str(), 0600), 0);
-    const int wakeDescriptor = ::open(wake.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    bool signalled = false;
+    // The signal arrives once the sender is ready for it.
     PrinterWaitSources sources;
-    sources.signalDescriptor = wakeDescriptor;
-    sources.drainSignalDescriptor = [&] {
-      char drain[16];
-      while (::read(wakeDescriptor, drain, sizeof drain) > 0) signalled = true;
-    };
-    sources.pendingEndStatus = [&] { return signalled ? test.endStatus : 0; };
+    SignalFromTheSender signal(setting.sender, test.endStatus, sources);
+    const std::string& wake = signal.path;
     PrinterWait wait(std::move(sources));
     // It notes the signal that ends it.
     ZmodemPrinterPort port(
@@ -217,7 +231,6 @@ TEST(ZmodemPrinterPortTest, EndingSignalDuringTheTransferIsPassedOnToSz) {
     EXPECT_TRUE(end->logDetail.starts_with("the printout is kept in ")) << end->logDetail;
     ASSERT_TRUE(setting.KeptPrintout());
     EXPECT_EQ(ReadFileBytes(*setting.KeptPrintout()), kPrintout);
-    ::close(wakeDescriptor);
   }
 }
 
@@ -232,17 +245,9 @@ TEST(ZmodemPrinterPortTest, ASenderThatStopsReadingKeepsNoSignalAway) {
   const std::string kAnswer = "**\x18" "B0100000023be50\r\x8a\x11";
   lent.typed = {kAnswer + std::string(4u << 20, 'x')};
   const std::string noted = (setting.sender.Path() / "ended").string();
-  const std::string wake = (setting.sender.Path() / "wake").string();
-  ASSERT_EQ(::mkfifo(wake.c_str(), 0600), 0);
-  const int wakeDescriptor = ::open(wake.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  bool signalled = false;
   PrinterWaitSources sources;
-  sources.signalDescriptor = wakeDescriptor;
-  sources.drainSignalDescriptor = [&] {
-    char drain[16];
-    while (::read(wakeDescriptor, drain, sizeof drain) > 0) signalled = true;
-  };
-  sources.pendingEndStatus = [&] { return signalled ? kExitTerminated : 0; };
+  SignalFromTheSender signal(setting.sender, kExitTerminated, sources);
+  const std::string& wake = signal.path;
   PrinterWait wait(std::move(sources));
   ZmodemPrinterPort port(
       "zmodem:app.txt", lent.terminal, wait,
@@ -255,7 +260,6 @@ TEST(ZmodemPrinterPortTest, ASenderThatStopsReadingKeepsNoSignalAway) {
   ASSERT_TRUE(end);
   EXPECT_EQ(end->status, kExitTerminated);
   EXPECT_EQ(ReadFileBytes(noted), "TERM\n") << "the signal reached sz";
-  ::close(wakeDescriptor);
 }
 
 // The keys of the wait, typed before the caller's program answers: Ctrl+C
