@@ -321,6 +321,21 @@ TEST(ZmodemPrinterTest, CallerReceivesThePrintoutAsTheNamedFile) {
   EXPECT_TRUE(SettingsRestored(session));
 }
 
+// The program as a door on node 3 (an ENiGMA DOOR32.SYS in `nodeFolder`),
+// printing to the caller by ZMODEM as application.txt, its printout kept in
+// `temporary` while it waits.
+ProgramOptions ZmodemDoor(const fs::path& nodeFolder, const fs::path& temporary) {
+  const fs::path dropFile = nodeFolder / "DOOR32.SYS";
+  std::ofstream(dropFile, std::ios::binary)
+      << "0\r\n0\r\n38400\r\nENiGMA 1/2\r\n1\r\nAda Caller\r\nada\r\n20\r\n30\r\n1\r\n3\r\n";
+  ProgramOptions options;
+  options.arguments = {"--door", dropFile.string()};
+  options.environment["NETMERIDIAN_PRINTER"] = "zmodem:application.txt";
+  options.environment["NETMERIDIAN_CHARSET"] = "UTF-8";
+  options.environment["TMPDIR"] = temporary.string();
+  return options;
+}
+
 // A door under a host that writes every LF of the door's output as CR LF
 // (ENiGMA's): the printout still arrives byte for byte, and the end of the
 // transfer is taken for what it is.
@@ -332,15 +347,7 @@ TEST(ZmodemPrinterTest, ADoorsCallerReceivesThePrintoutThroughAHostThatAddsCrBef
   test_support::TempFolder temporary;
   test_support::TempFolder downloads;
   test_support::TempFolder nodeFolder;
-  const fs::path dropFile = nodeFolder.Path() / "DOOR32.SYS";
-  std::ofstream(dropFile, std::ios::binary)
-      << "0\r\n0\r\n38400\r\nENiGMA 1/2\r\n1\r\nAda Caller\r\nada\r\n20\r\n30\r\n1\r\n3\r\n";
-  ProgramOptions options;
-  options.arguments = {"--door", dropFile.string()};
-  options.environment["NETMERIDIAN_PRINTER"] = "zmodem:application.txt";
-  options.environment["NETMERIDIAN_CHARSET"] = "UTF-8";
-  options.environment["TMPDIR"] = temporary.Path().string();
-  ProgramSession session(options);
+  ProgramSession session(ZmodemDoor(nodeFolder.Path(), temporary.Path()));
   ASSERT_TRUE(SignUp(session, CardApplicant(), Account::kLeisureTime));
   ASSERT_TRUE(AwaitZmodemOffer(session));
   ASSERT_TRUE(ReceiveWithRz(session, downloads.Path(), {.hostAddsCrBeforeLf = true}));
@@ -405,15 +412,7 @@ TEST(ZmodemPrinterTest, TheWaitNamesTheFileAndCtrlCCancelsIt) {
 TEST(ZmodemPrinterTest, InADoorTheMessageOfTheEndIsHeldAsTheLastLine) {
   test_support::TempFolder temporary;
   test_support::TempFolder nodeFolder;
-  const fs::path dropFile = nodeFolder.Path() / "DOOR32.SYS";
-  std::ofstream(dropFile, std::ios::binary)
-      << "0\r\n0\r\n38400\r\nENiGMA 1/2\r\n1\r\nAda Caller\r\nada\r\n20\r\n30\r\n1\r\n3\r\n";
-  ProgramOptions options;
-  options.arguments = {"--door", dropFile.string()};
-  options.environment["NETMERIDIAN_PRINTER"] = "zmodem:application.txt";
-  options.environment["NETMERIDIAN_CHARSET"] = "UTF-8";
-  options.environment["TMPDIR"] = temporary.Path().string();
-  ProgramSession session(options);
+  ProgramSession session(ZmodemDoor(nodeFolder.Path(), temporary.Path()));
   ASSERT_TRUE(SignUp(session, CardApplicant(), Account::kLeisureTime));
   ASSERT_TRUE(AwaitZmodemOffer(session));
   session.Send("\x03");
