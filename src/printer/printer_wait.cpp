@@ -142,40 +142,6 @@ int PrinterWait::AwaitCommand(pid_t child, int pidDescriptor, milliseconds limit
   return waitStatus;
 }
 
-int PrinterWait::AwaitProgramOnTerminal(pid_t child,
-                                        const std::function<void(int endStatus)>& onEndingSignal,
-                                        const LentTerminalInput& input) {
-  int inputDescriptor = input.onReadable ? input.descriptor : -1;
-  bool passedOn = false;
-  const auto passOnEndingSignal = [&] {
-    if (passedOn || !sources_.pendingEndStatus) return;
-    if (const int status = sources_.pendingEndStatus(); status != 0) {
-      passedOn = true;
-      onEndingSignal(status);
-    }
-  };
-  const int pidDescriptor = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
-  while (pidDescriptor >= 0) {
-    passOnEndingSignal();
-    pollfd watched[3] = {{pidDescriptor, POLLIN, 0},
-                         {sources_.signalDescriptor, POLLIN, 0},
-                         {inputDescriptor, POLLIN, 0}};
-    if (::poll(watched, 3, -1) < 0 && errno != EINTR) break;
-    if (watched[1].revents != 0 && sources_.drainSignalDescriptor) {
-      sources_.drainSignalDescriptor();
-    }
-    if (watched[0].revents != 0) break;
-    if (watched[2].revents != 0 && !input.onReadable()) inputDescriptor = -1;
-  }
-  if (pidDescriptor >= 0) ::close(pidDescriptor);
-  int waitStatus = 0;
-  while (::waitpid(child, &waitStatus, 0) < 0) {
-    if (errno != EINTR) return -1;
-    passOnEndingSignal();
-  }
-  return waitStatus;
-}
-
 void PrinterWait::RemoveWhenKilled(std::string_view path) const {
   if (sources_.removeWhenKilled) sources_.removeWhenKilled(path);
 }
