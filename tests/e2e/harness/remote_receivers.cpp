@@ -31,12 +31,11 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// sz's ZFIN, a hex header. ZDLE never stands unescaped in a data frame, so
-// this can only be the header itself. What sz says after it, hex headers
-// and the closing "OO", holds no ESC; the program's own output, once it has
-// the terminal back, begins with an escape sequence (keypad transmit, auto-
-// wrap off). So the first ESC after sz's ZFIN is the program again.
-constexpr std::string_view kSenderFinished = "**\x18" "B08";
+// The program's ZRQINIT, and the ZFIN and "OO" that close its session
+// (hex headers; ZDLE never stands unescaped in data). What follows the
+// "OO" is the program's screen again.
+constexpr std::string_view kOffer = "**\x18" "B00";
+constexpr std::string_view kSessionClosed = "**\x18" "B0800000000022d\r\x8aOO";
 
 int MillisecondsLeft(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
@@ -100,7 +99,7 @@ void WriteSome(int descriptor, std::string& pending) {
 }
 
 // The same for the socket to rz, which may have ended: EPIPE, not SIGPIPE.
-void SendSome(int socket, std::string& pending) {
+void SendSomeTo(int socket, std::string& pending) {
   if (pending.empty()) return;
   const ssize_t sent = ::send(socket, pending.data(), pending.size(), MSG_NOSIGNAL);
   if (sent > 0) pending.erase(0, static_cast<std::size_t>(sent));
@@ -124,29 +123,6 @@ std::string WithCrBeforeLf(std::string_view bytes) {
   return converted;
 }
 
-// What follows sz's ZRQINIT in `afterRz` (what came after its "rz\r"): a
-// terminal that starts its download on this header has taken it, and
-// answers with one ZRINIT of its own. lrzsz's rz answers a ZRQINIT with a
-// second ZRINIT, and the extra answer puts every later reply of the
-// handshake one step behind, which a real caller's program does not do.
-std::string AfterTheOffer(std::string_view afterRz) {
-  constexpr std::string_view kZrqinit = "**\x18" "B00";
-  const std::size_t header = afterRz.find(kZrqinit);
-  if (header == std::string_view::npos) return std::string(afterRz);
-  std::size_t end = header + kZrqinit.size();
-  // Twelve hex digits of flags and CRC, then CR, LF with its top bit set,
-  // and XON; whatever of it has come yet.
-  std::size_t hex = 0;
-  while (end < afterRz.size() && hex < 12 && std::isxdigit(static_cast<unsigned char>(afterRz[end]))) {
-    ++end;
-    ++hex;
-  }
-  for (const char byte : {'\r', '\x8a', '\x11'}) {
-    if (end < afterRz.size() && afterRz[end] == byte) ++end;
-  }
-  return std::string(afterRz.substr(end));
-}
-
 }  // namespace
 
 bool ProgramInPath(std::string_view program) {
@@ -157,8 +133,18 @@ bool ProgramInPath(std::string_view program) {
 ::testing::AssertionResult AwaitZmodemOffer(PtySession& session, milliseconds deadline) {
   return session.WaitUntil(
       "a ZMODEM offer (ZRQINIT)",
-      [&session](const VtermScreen&) { return session.Output().find("\x18" "B00") != std::string::npos; },
+      [&session](const VtermScreen&) { return session.Output().find(kOffer) != std::string::npos; },
       deadline);
+}
+
+std::size_t ZmodemOffers(const PtySession& session) {
+  std::size_t offers = 0;
+  const std::string& output = session.Output();
+  for (std::size_t at = output.find(kOffer); at != std::string::npos;
+       at = output.find(kOffer, at + 1)) {
+    ++offers;
+  }
+  return offers;
 }
 
 ::testing::AssertionResult ReceiveWithRz(PtySession& session, const fs::path& folder,
@@ -186,77 +172,73 @@ bool ProgramInPath(std::string_view program) {
     return ::testing::AssertionFailure() << "rz could not be started";
   }
 
-  // What followed the offer in what the harness has read already goes to
-  // rz first; the offer itself has started it.
-  const std::string& output = session.Output();
-  const std::size_t offer = output.rfind("rz\r");
-  std::string toRz =
-      offer == std::string::npos ? "" : onTheWay(AfterTheOffer(output.substr(offer + 3)));
+  // Started on the offer, rz is fed the stream from the offer on.
+  std::string toRz;
+  if (rzLine.start == RzLine::Start::kOnTheOffer) {
+    const std::string& output = session.Output();
+    const std::size_t offer = output.rfind(kOffer);
+    if (offer != std::string::npos) toRz = onTheWay(std::string_view(output).substr(offer));
+  }
   std::string toProgram;
   std::string fromProgram;
   std::optional<int> status;
+  bool cut = false;
   const Clock::time_point end = Clock::now() + rzLine.deadline;
   session.LendMaster([&](int master) {
     bool rzEnded = false;
-    std::size_t senderFinished = std::string::npos;  // just after sz's ZFIN
-    std::size_t programAgain = std::string::npos;
-    while (!rzEnded && MillisecondsLeft(end) > 0) {
-      // Once the program has the terminal back, its output is left for the
+    if (rzLine.start == RzLine::Start::kBeforeTheOffer) {
+      // rz's first answer reaches the program before anything goes to rz.
+      while (toProgram.empty() && MillisecondsLeft(end) > 0) {
+        pollfd ready{line, POLLIN, 0};
+        if (::poll(&ready, 1, MillisecondsLeft(end)) > 0) ReadSome(line, toProgram);
+      }
+      std::string keys = toProgram;
+      toProgram.clear();
+      while (!keys.empty() && MillisecondsLeft(end) > 0) {
+        pollfd ready{master, POLLOUT, 0};
+        if (::poll(&ready, 1, MillisecondsLeft(end)) > 0) WriteSome(master, keys);
+      }
+    }
+    std::size_t passed = 0;
+    std::size_t closed = std::string::npos;  // just after the program's "OO"
+    while (!rzEnded && !cut && MillisecondsLeft(end) > 0) {
+      // Once the program's session is closed, its output is left for the
       // screen, unread.
-      const short fromMaster = programAgain == std::string::npos ? POLLIN : 0;
+      const short fromMaster = closed == std::string::npos ? POLLIN : 0;
       pollfd watched[3] = {
           {master, static_cast<short>(fromMaster | (toProgram.empty() ? 0 : POLLOUT)), 0},
           {line, static_cast<short>(POLLIN | (toRz.empty() ? 0 : POLLOUT)), 0},
           {rz.PidDescriptor(), POLLIN, 0}};
       if (::poll(watched, 3, MillisecondsLeft(end)) <= 0) continue;
-      if ((watched[0].revents & POLLIN) != 0 && programAgain == std::string::npos) {
+      if ((watched[0].revents & POLLIN) != 0 && closed == std::string::npos) {
         const std::size_t before = fromProgram.size();
         ReadSome(master, fromProgram);
-        if (senderFinished == std::string::npos) {
-          const std::size_t overlap = std::min(before, kSenderFinished.size());
-          const std::size_t header = fromProgram.find(kSenderFinished, before - overlap);
-          if (header != std::string::npos) senderFinished = header + kSenderFinished.size();
+        const std::size_t overlap = std::min(before, kSessionClosed.size());
+        const std::size_t header = fromProgram.find(kSessionClosed, before - overlap);
+        if (header != std::string::npos) closed = header + kSessionClosed.size();
+        const std::size_t upTo = std::min(closed, fromProgram.size());
+        if (upTo > before) {
+          toRz += onTheWay(std::string_view(fromProgram).substr(before, upTo - before));
+          passed += upTo - before;
         }
-        if (senderFinished != std::string::npos) {
-          programAgain = fromProgram.find('\x1b', std::max(before, senderFinished));
-        }
-        if (programAgain == std::string::npos) {
-          toRz += onTheWay(std::string_view(fromProgram).substr(before));
-        } else {
-          // sz has ended. lrzsz's sz over a pty now and then ends its
-          // session without the "OO" that rz waits for after its ZFIN
-          // (seen with sz and rz alone as well: as it ends, sz flushes its
-          // terminal both ways, which on a pty drops what the far end has
-          // not read yet): rz gets it here, so that it ends at once instead
-          // of after its timeouts. None of the program's bytes go to rz: a
-          // byte other than 'O' makes it drop what it has read, send its
-          // ZFIN again and wait ten seconds more for an "OO".
-          if (programAgain > before) {
-            toRz += onTheWay(std::string_view(fromProgram).substr(before, programAgain - before));
-          }
-          toRz += "OO";
-        }
+        if (rzLine.cutAfter > 0 && passed >= rzLine.cutAfter) cut = true;
       }
       if ((watched[1].revents & POLLIN) != 0) ReadSome(line, toProgram);
-      SendSome(line, toRz);
-      // Once sz has ended, what rz still says would be typed into the
-      // program (or the shell after it): it is not passed on.
-      if (programAgain == std::string::npos) {
-        WriteSome(master, toProgram);
-      } else {
-        toProgram.clear();
-      }
+      SendSomeTo(line, toRz);
+      WriteSome(master, toProgram);
       rzEnded = watched[2].revents != 0;
     }
-    if (programAgain == std::string::npos) {
-      // rz's last words go to sz before the line is given back.
+    if (!cut) {
+      // rz's last words go to the program before the line is given back.
       while (ReadSome(line, toProgram) && !toProgram.empty()) WriteSome(master, toProgram);
       WriteSome(master, toProgram);
     }
-    status = rz.Reap(rzEnded);
-    return programAgain == std::string::npos ? std::string() : fromProgram.substr(programAgain);
+    if (cut) rz.Stop();
+    status = rz.Reap(rzEnded || cut);
+    return closed == std::string::npos ? std::string() : fromProgram.substr(closed);
   });
   ::close(line);
+  if (cut) return ::testing::AssertionSuccess();
   if (!status) return ::testing::AssertionFailure() << "rz still ran at the deadline";
   if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
     return ::testing::AssertionFailure() << "rz ended with wait status " << *status;
