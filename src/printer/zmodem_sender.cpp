@@ -128,7 +128,6 @@ std::string ZmodemSender::TakeOutput(Moment now) {
       } else if (windowSize_ > 0 && position_ >= windowStart_ + windowSize_) {
         SendSubpacket(data, kWaitForAnswer);
         awaitingAck_ = true;
-        attemptsLeft_ = timing_.attempts - 1;
         deadline_ = now + timing_.answer;
       } else {
         SendSubpacket(data, kGoOn);
@@ -314,8 +313,10 @@ void ZmodemSender::OnHeader(const Header& header, Moment now) {
           return;
         case kZack:
           if (awaitingAck_ && header.Position() == position_) {
+            // The window is the receiver's: the next one has its attempts.
             awaitingAck_ = false;
             windowStart_ = position_;
+            attemptsLeft_ = timing_.attempts - 1;
           }
           return;
         case kZrinit:

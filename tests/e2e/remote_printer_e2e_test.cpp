@@ -563,7 +563,7 @@ TEST(ZmodemPrinterTest, TransferThatFailsKeepsThePrintoutInAPrivateFile) {
 // A door caller's time runs out while the file waits: the program ends as
 // it does at any wait when the time is up, with the printout kept. CHAIN.TXT
 // counts the time left in seconds.
-TEST(ZmodemPrinterTest, TheCallersTimeRulesTheWait) {
+TEST(ZmodemPrinterTest, TheCallersMinuteRunsOutDuringTheWait) {
   test_support::TempFolder temporary;
   test_support::TempFolder nodeFolder;
   // Time for the signup, then for a few offers again.

@@ -241,6 +241,9 @@ TEST(ZmodemSenderTest, SilenceResendsAndThenGivesUp) {
       {"no receiver", {}, kZrqinit, Outcome::kNoAnswer},
       {"no answer to the file", {init}, kZfile, Outcome::kNoAnswer},
       {"no answer to the end", {init, ZmodemHexHeader(kZrpos, 0)}, kZeof, Outcome::kNoAnswer},
+      {"no acknowledgement of a window",
+       {ZmodemHexHeader(kZrinit, 0x21u << 24 | 261), ZmodemHexHeader(kZrpos, 0)}, kZdata,
+       Outcome::kNoAnswer},
       {"no answer to ZFIN: the file is the receiver's all the same",
        {init, ZmodemHexHeader(kZrpos, 0), init}, kZfin, Outcome::kDelivered},
   };
