@@ -38,6 +38,9 @@ struct ProgramOptions {
   bool terminalPrinter = false;        // see PtyOptions::terminalPrinter
   PrinterStatusAnswer printerStatus = PrinterStatusAnswer::kReady;  // as PtyOptions
   std::string screenCharset;  // see PtyOptions
+  // The program to run; empty: the one this build made (a benchmark
+  // compares it with another).
+  std::string binary;
 };
 
 // The real program on a pseudo-terminal, started in a fresh folder of its

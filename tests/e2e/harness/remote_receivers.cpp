@@ -183,6 +183,7 @@ std::size_t ZmodemOffers(const PtySession& session) {
   std::string fromProgram;
   std::optional<int> status;
   bool cut = false;
+  std::size_t passedOn = 0;
   const Clock::time_point end = Clock::now() + rzLine.deadline;
   session.LendMaster([&](int master) {
     bool rzEnded = false;
@@ -222,6 +223,7 @@ std::size_t ZmodemOffers(const PtySession& session) {
           passed += upTo - before;
         }
         if (rzLine.cutAfter > 0 && passed >= rzLine.cutAfter) cut = true;
+        passedOn = passed;
       }
       if ((watched[1].revents & POLLIN) != 0) ReadSome(line, toProgram);
       SendSomeTo(line, toRz);
@@ -238,6 +240,7 @@ std::size_t ZmodemOffers(const PtySession& session) {
     return closed == std::string::npos ? std::string() : fromProgram.substr(closed);
   });
   ::close(line);
+  if (rzLine.bytesToRz != nullptr) *rzLine.bytesToRz = passedOn;
   if (cut) return ::testing::AssertionSuccess();
   if (!status) return ::testing::AssertionFailure() << "rz still ran at the deadline";
   if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {

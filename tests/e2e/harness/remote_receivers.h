@@ -49,6 +49,8 @@ struct RzLine {
   // have passed on to rz: a line that goes dead in the middle.
   std::size_t cutAfter = 0;
   std::chrono::milliseconds deadline = std::chrono::milliseconds(20000);
+  // When set, counts the bytes the program sent to rz.
+  std::size_t* bytesToRz = nullptr;
 };
 
 // Runs lrzsz's rz in `folder` as the caller's program would, relaying
