@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/harness/dialogues.h"
 #include "e2e/harness/program_session.h"
 #include "e2e/harness/remote_receivers.h"
 #include "e2e/harness/signup_dialogue.h"
@@ -28,25 +29,6 @@ using namespace netmeridian::e2e;
 using namespace netmeridian::e2e::signup;
 using Clock = std::chrono::steady_clock;
 
-Applicant Caller() {
-  Applicant applicant;
-  applicant.name = "ada caller";
-  applicant.streetAddress = "7 harbour rd";
-  applicant.cityStateZip = "taos nm 87571";
-  applicant.homePhone = "5055550100";
-  applicant.workPhone = "5055550199";
-  applicant.occupation = "sysop";
-  applicant.socialSecurityNumber = "111223333";
-  applicant.password = "bbs4ev";
-  applicant.paymentMethod = "v";
-  applicant.cardNumber = "4111000011112222";
-  applicant.cardExpiry = "1230";
-  applicant.cardholder = "ada caller";
-  applicant.hours = "30";
-  applicant.baudRate = "2400";
-  applicant.modemBrand = "Hayes";
-  return applicant;
-}
 
 struct Round {
   bool received = false;
@@ -70,7 +52,7 @@ Round SendOnce(const std::string& program) {
   options.environment["NETMERIDIAN_CHARSET"] = "UTF-8";
   options.environment["TMPDIR"] = temporary.Path().string();
   ProgramSession session(options);
-  if (const ::testing::AssertionResult signedUp = SignUp(session, Caller(), Account::kLeisureTime);
+  if (const ::testing::AssertionResult signedUp = SignUp(session, CardApplicant(), Account::kLeisureTime);
       !signedUp) {
     std::fprintf(stderr, "%s: %s\n", program.c_str(), signedUp.message());
     return round;

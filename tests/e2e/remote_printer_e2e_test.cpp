@@ -316,17 +316,6 @@ ProgramOptions ZmodemDoor(const fs::path& nodeFolder, const fs::path& temporary,
   return options;
 }
 
-// The printouts kept in `temporary`: each folder's files.
-std::vector<fs::path> KeptPrintouts(const fs::path& temporary) {
-  std::vector<fs::path> kept;
-  for (const fs::directory_entry& folder : fs::directory_iterator(temporary)) {
-    for (const fs::directory_entry& file : fs::directory_iterator(folder.path())) {
-      kept.push_back(file.path());
-    }
-  }
-  return kept;
-}
-
 // However the caller's rz is started (on the offer as an automatic download
 // does, by hand before or after it), and whether a BBS host writes every
 // LF of the door's output as CR LF on the way (as ENiGMA's does): the file
@@ -433,7 +422,7 @@ TEST(ZmodemPrinterTest, TheWaitNamesTheFileAndCtrlCCancelsIt) {
             std::string::npos);
   EXPECT_EQ(session.Output().find(temporary.Path().string()), std::string::npos);
   EXPECT_TRUE(SettingsRestored(session));
-  const std::vector<fs::path> kept = KeptPrintouts(temporary.Path());
+  const std::vector<fs::path> kept = test_support::FilesOfSubfolders(temporary.Path());
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(FileContent(kept[0]), toFile.printout);
   EXPECT_TRUE(OwnerOnly(kept[0]));
@@ -552,7 +541,7 @@ TEST(ZmodemPrinterTest, TransferThatFailsKeepsThePrintoutInAPrivateFile) {
     ASSERT_NE(message, std::string::npos) << output.substr(output.size() > 400 ? output.size() - 400 : 0);
     EXPECT_NE(output.find(test.messagePart, message), std::string::npos) << output.substr(message);
     EXPECT_EQ(output.find(temporary.Path().string()), std::string::npos);
-    const std::vector<fs::path> kept = KeptPrintouts(temporary.Path());
+    const std::vector<fs::path> kept = test_support::FilesOfSubfolders(temporary.Path());
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].filename(), name);
     EXPECT_EQ(FileContent(kept[0]), toFile.printout);
@@ -593,7 +582,7 @@ TEST(ZmodemPrinterTest, TheCallersMinuteRunsOutDuringTheWait) {
       milliseconds(kSecondsLeft * 1000 + 10000)));
   session.Send(" ");
   ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(0), milliseconds(20000)));
-  EXPECT_EQ(KeptPrintouts(temporary.Path()).size(), 1u);
+  EXPECT_EQ(test_support::FilesOfSubfolders(temporary.Path()).size(), 1u);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "door/telnet_codec.h"
 #include "shell/program_exit.h"
 #include "support/environment_setting.h"
+#include "support/program_end.h"
 #include "support/temp_folder.h"
 
 extern char** environ;
@@ -29,6 +30,7 @@ namespace netmeridian {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::EndOf;
 using test_support::ReadFileBytes;
 using test_support::TempFolder;
 
@@ -38,26 +40,6 @@ std::string Printout() {
   std::string printout = "\x12" "APPLICATION\r\n\f\r\nKEEP THIS FORM\r\n\f\r\n";
   for (int round = 0; round < 40; ++round) printout += "\xff\x11\x13\x18\n\r\xff\xff-";
   return printout;
-}
-
-std::optional<ProgramExit> EndOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (ProgramExit& exit) {
-    return exit;
-  }
-  return std::nullopt;
-}
-
-// The files kept in the temporary folder, each in its folder.
-std::vector<fs::path> KeptPrintouts(const fs::path& temporary) {
-  std::vector<fs::path> kept;
-  for (const fs::directory_entry& folder : fs::directory_iterator(temporary)) {
-    for (const fs::directory_entry& file : fs::directory_iterator(folder.path())) {
-      kept.push_back(file.path());
-    }
-  }
-  return kept;
 }
 
 // The caller's line on a socket pair, the program's end through the door's
@@ -254,7 +236,7 @@ TEST(ZmodemPrinterPortTest, FileTheCallerRefusesIsKeptPrivately) {
   EXPECT_EQ(end->message,
             "Device fault (printer zmodem:application.txt: the caller's program refused the file)");
   EXPECT_EQ(ReadFileBytes(older), "an older download\n");
-  const std::vector<fs::path> kept = KeptPrintouts(setting.temporary.Path());
+  const std::vector<fs::path> kept = test_support::FilesOfSubfolders(setting.temporary.Path());
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(end->logDetail, "the printout is kept in " + kept[0].string());
   EXPECT_EQ(ReadFileBytes(kept[0]), Printout());
@@ -303,7 +285,7 @@ TEST(ZmodemPrinterPortTest, AnEndDuringTheWaitKeepsThePrintout) {
       EXPECT_EQ(end->message, test.message);
       EXPECT_NE(written.find("Your printout comes to you as the file application.txt"),
                 std::string::npos);
-      const std::vector<fs::path> kept = KeptPrintouts(setting.temporary.Path());
+      const std::vector<fs::path> kept = test_support::FilesOfSubfolders(setting.temporary.Path());
       if (folderGone) {
         EXPECT_TRUE(kept.empty());
         EXPECT_EQ(end->logDetail, "the printout could not be kept: No such file or directory");
@@ -327,7 +309,7 @@ TEST(ZmodemPrinterPortTest, ATerminalThatHasGoneKeepsThePrintout) {
   const std::optional<ProgramExit> end = EndOf([&] { port.Close(); });
   ASSERT_TRUE(end.has_value());
   EXPECT_EQ(end->status, kExitFailure);
-  EXPECT_EQ(KeptPrintouts(setting.temporary.Path()).size(), 1u);
+  EXPECT_EQ(test_support::FilesOfSubfolders(setting.temporary.Path()).size(), 1u);
 }
 
 }  // namespace
