@@ -137,24 +137,55 @@ bool ProgramInPath(std::string_view program) {
       deadline);
 }
 
-std::size_t ZmodemOffers(const PtySession& session) {
+namespace {
+
+std::size_t OffersIn(std::string_view output) {
   std::size_t offers = 0;
-  const std::string& output = session.Output();
-  for (std::size_t at = output.find(kOffer); at != std::string::npos;
+  for (std::size_t at = output.find(kOffer); at != std::string_view::npos;
        at = output.find(kOffer, at + 1)) {
     ++offers;
   }
   return offers;
 }
 
-::testing::AssertionResult ReceiveWithRz(PtySession& session, const fs::path& folder,
-                                         const RzLine& rzLine) {
+}  // namespace
+
+std::size_t ZmodemOffers(const PtySession& session) { return OffersIn(session.Output()); }
+std::size_t ZmodemOffers(const CallerSession& session) { return OffersIn(session.Data()); }
+
+namespace {
+
+// The caller's side of a door's telnet socket: IAC doubled. The program
+// sends no other command in a door.
+std::string TelnetEncoded(std::string_view bytes) {
+  std::string encoded;
+  for (const char byte : bytes) {
+    encoded += byte;
+    if (byte == '\xff') encoded += byte;
+  }
+  return encoded;
+}
+
+// The program's ends of the line: where its bytes come from and where the
+// caller's go; on a telnet socket, coded.
+struct ProgramEnds {
+  int from = -1;
+  int to = -1;
+  bool telnet = false;
+};
+
+// Relays between the program and rz, started in `folder`, as ReceiveWithRz
+// says; `toRz` is what rz gets first. Returns what the program wrote after
+// its session was closed (wire bytes), for the screen; `status` is rz's.
+std::string RelayToRz(const ProgramEnds& program, const fs::path& folder, const RzLine& rzLine,
+                      std::string toRz, ::testing::AssertionResult& result) {
   const auto onTheWay = [&rzLine](std::string_view bytes) {
     return rzLine.hostAddsCrBeforeLf ? WithCrBeforeLf(bytes) : std::string(bytes);
   };
   int ends[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
-    return ::testing::AssertionFailure() << "socketpair: " << std::strerror(errno);
+    result = ::testing::AssertionFailure() << "socketpair: " << std::strerror(errno);
+    return {};
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -169,84 +200,132 @@ std::size_t ZmodemOffers(const PtySession& session) {
   ::fcntl(line, F_SETFL, ::fcntl(line, F_GETFL) | O_NONBLOCK);
   if (!rz.Started()) {
     ::close(line);
-    return ::testing::AssertionFailure() << "rz could not be started";
+    result = ::testing::AssertionFailure() << "rz could not be started";
+    return {};
   }
-
-  // Started on the offer, rz is fed the stream from the offer on.
-  std::string toRz;
-  if (rzLine.start == RzLine::Start::kOnTheOffer) {
-    const std::string& output = session.Output();
-    const std::size_t offer = output.rfind(kOffer);
-    if (offer != std::string::npos) toRz = onTheWay(std::string_view(output).substr(offer));
-  }
+  toRz = onTheWay(toRz);
   std::string toProgram;
-  std::string fromProgram;
-  std::optional<int> status;
+  std::string fromProgram;  // decoded
+  bool afterIac = false;
   bool cut = false;
-  std::size_t passedOn = 0;
+  bool rzEnded = false;
+  std::size_t passed = 0;
+  std::size_t closed = std::string::npos;  // just after the program's "OO"
   const Clock::time_point end = Clock::now() + rzLine.deadline;
-  session.LendMaster([&](int master) {
-    bool rzEnded = false;
-    if (rzLine.start == RzLine::Start::kBeforeTheOffer) {
-      // rz's first answer reaches the program before anything goes to rz.
-      while (toProgram.empty() && MillisecondsLeft(end) > 0) {
-        pollfd ready{line, POLLIN, 0};
-        if (::poll(&ready, 1, MillisecondsLeft(end)) > 0) ReadSome(line, toProgram);
-      }
-      std::string keys = toProgram;
-      toProgram.clear();
-      while (!keys.empty() && MillisecondsLeft(end) > 0) {
-        pollfd ready{master, POLLOUT, 0};
-        if (::poll(&ready, 1, MillisecondsLeft(end)) > 0) WriteSome(master, keys);
-      }
+  // The caller's program's bytes, coded for the line.
+  const auto fromRz = [&program](std::string_view bytes) {
+    return program.telnet ? TelnetEncoded(bytes) : std::string(bytes);
+  };
+  if (rzLine.start == RzLine::Start::kBeforeTheOffer) {
+    // rz's first answer reaches the program before anything goes to rz.
+    while (toProgram.empty() && MillisecondsLeft(end) > 0) {
+      pollfd ready{line, POLLIN, 0};
+      if (::poll(&ready, 1, MillisecondsLeft(end)) > 0) ReadSome(line, toProgram);
     }
-    std::size_t passed = 0;
-    std::size_t closed = std::string::npos;  // just after the program's "OO"
-    while (!rzEnded && !cut && MillisecondsLeft(end) > 0) {
-      // Once the program's session is closed, its output is left for the
-      // screen, unread.
-      const short fromMaster = closed == std::string::npos ? POLLIN : 0;
-      pollfd watched[3] = {
-          {master, static_cast<short>(fromMaster | (toProgram.empty() ? 0 : POLLOUT)), 0},
-          {line, static_cast<short>(POLLIN | (toRz.empty() ? 0 : POLLOUT)), 0},
-          {rz.PidDescriptor(), POLLIN, 0}};
-      if (::poll(watched, 3, MillisecondsLeft(end)) <= 0) continue;
-      if ((watched[0].revents & POLLIN) != 0 && closed == std::string::npos) {
-        const std::size_t before = fromProgram.size();
-        ReadSome(master, fromProgram);
-        const std::size_t overlap = std::min(before, kSessionClosed.size());
-        const std::size_t header = fromProgram.find(kSessionClosed, before - overlap);
-        if (header != std::string::npos) closed = header + kSessionClosed.size();
-        const std::size_t upTo = std::min(closed, fromProgram.size());
-        if (upTo > before) {
-          toRz += onTheWay(std::string_view(fromProgram).substr(before, upTo - before));
-          passed += upTo - before;
-        }
-        if (rzLine.cutAfter > 0 && passed >= rzLine.cutAfter) cut = true;
-        passedOn = passed;
-      }
-      if ((watched[1].revents & POLLIN) != 0) ReadSome(line, toProgram);
-      SendSomeTo(line, toRz);
-      WriteSome(master, toProgram);
-      rzEnded = watched[2].revents != 0;
+    std::string keys = fromRz(toProgram);
+    toProgram.clear();
+    while (!keys.empty() && MillisecondsLeft(end) > 0) {
+      pollfd ready{program.to, POLLOUT, 0};
+      if (::poll(&ready, 1, MillisecondsLeft(end)) > 0) WriteSome(program.to, keys);
     }
-    if (!cut) {
-      // rz's last words go to the program before the line is given back.
-      while (ReadSome(line, toProgram) && !toProgram.empty()) WriteSome(master, toProgram);
-      WriteSome(master, toProgram);
-    }
-    if (cut) rz.Stop();
-    status = rz.Reap(rzEnded || cut);
-    return closed == std::string::npos ? std::string() : fromProgram.substr(closed);
-  });
-  ::close(line);
-  if (rzLine.bytesToRz != nullptr) *rzLine.bytesToRz = passedOn;
-  if (cut) return ::testing::AssertionSuccess();
-  if (!status) return ::testing::AssertionFailure() << "rz still ran at the deadline";
-  if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
-    return ::testing::AssertionFailure() << "rz ended with wait status " << *status;
   }
-  return ::testing::AssertionSuccess();
+  while (!rzEnded && !cut && MillisecondsLeft(end) > 0) {
+    // Once the program's session is closed, its output is left for the
+    // screen, unread.
+    const short fromMaster = closed == std::string::npos ? POLLIN : 0;
+    const bool sameEnd = program.from == program.to;
+    const short toMaster = toProgram.empty() ? 0 : POLLOUT;
+    pollfd watched[4] = {
+        {program.from, static_cast<short>(fromMaster | (sameEnd ? toMaster : 0)), 0},
+        {line, static_cast<short>(POLLIN | (toRz.empty() ? 0 : POLLOUT)), 0},
+        {rz.PidDescriptor(), POLLIN, 0},
+        {sameEnd ? -1 : program.to, toMaster, 0}};
+    if (::poll(watched, 4, MillisecondsLeft(end)) <= 0) continue;
+    if ((watched[0].revents & POLLIN) != 0 && closed == std::string::npos) {
+      const std::size_t before = fromProgram.size();
+      std::string wire;
+      ReadSome(program.from, wire);
+      for (const char byte : wire) {
+        if (program.telnet && byte == '\xff' && !afterIac) {
+          afterIac = true;
+          continue;
+        }
+        afterIac = false;
+        fromProgram += byte;
+      }
+      const std::size_t overlap = std::min(before, kSessionClosed.size());
+      const std::size_t header = fromProgram.find(kSessionClosed, before - overlap);
+      if (header != std::string::npos) closed = header + kSessionClosed.size();
+      const std::size_t upTo = std::min(closed, fromProgram.size());
+      if (upTo > before) {
+        toRz += onTheWay(std::string_view(fromProgram).substr(before, upTo - before));
+        passed += upTo - before;
+      }
+      if (rzLine.cutAfter > 0 && passed >= rzLine.cutAfter) cut = true;
+    }
+    if ((watched[1].revents & POLLIN) != 0) {
+      std::string said;
+      ReadSome(line, said);
+      toProgram += fromRz(said);
+    }
+    SendSomeTo(line, toRz);
+    WriteSome(program.to, toProgram);
+    rzEnded = watched[2].revents != 0;
+  }
+  if (!cut) {
+    // rz's last words go to the program before the line is given back.
+    std::string said;
+    while (ReadSome(line, said) && !said.empty()) {
+      toProgram += fromRz(said);
+      said.clear();
+    }
+    WriteSome(program.to, toProgram);
+  }
+  if (cut) rz.Stop();
+  const std::optional<int> status = rz.Reap(rzEnded || cut);
+  ::close(line);
+  if (rzLine.bytesToRz != nullptr) *rzLine.bytesToRz = passed;
+  if (cut) {
+    result = ::testing::AssertionSuccess();
+  } else if (!status) {
+    result = ::testing::AssertionFailure() << "rz still ran at the deadline";
+  } else if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
+    result = ::testing::AssertionFailure() << "rz ended with wait status " << *status;
+  } else {
+    result = ::testing::AssertionSuccess();
+  }
+  if (closed == std::string::npos) return {};
+  const std::string_view after = std::string_view(fromProgram).substr(closed);
+  return program.telnet ? TelnetEncoded(after) : std::string(after);
+}
+
+// Started on the offer, rz is fed the stream from the offer on.
+std::string FromTheOffer(std::string_view output, const RzLine& rzLine) {
+  if (rzLine.start != RzLine::Start::kOnTheOffer) return {};
+  const std::size_t offer = output.rfind(kOffer);
+  return offer == std::string_view::npos ? std::string() : std::string(output.substr(offer));
+}
+
+}  // namespace
+
+::testing::AssertionResult ReceiveWithRz(PtySession& session, const fs::path& folder,
+                                         const RzLine& rzLine) {
+  ::testing::AssertionResult result = ::testing::AssertionSuccess();
+  const std::string first = FromTheOffer(session.Output(), rzLine);
+  session.LendMaster([&](int master) {
+    return RelayToRz({master, master, false}, folder, rzLine, first, result);
+  });
+  return result;
+}
+
+::testing::AssertionResult ReceiveWithRz(CallerSession& session, const fs::path& folder,
+                                         const RzLine& rzLine) {
+  ::testing::AssertionResult result = ::testing::AssertionSuccess();
+  const std::string first = FromTheOffer(session.Data(), rzLine);
+  session.LendEnds([&](int keys, int screen) {
+    return RelayToRz({screen, keys, true}, folder, rzLine, first, result);
+  });
+  return result;
 }
 
 std::optional<std::string> PrintThroughXterm(const fs::path& folder, std::string_view output,

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "e2e/harness/caller_session.h"
 #include "e2e/harness/pty_session.h"
 
 namespace netmeridian::e2e {
@@ -61,6 +62,12 @@ struct RzLine {
 // has been cut).
 ::testing::AssertionResult ReceiveWithRz(PtySession& session, const std::filesystem::path& folder,
                                          const RzLine& line = {});
+// The same for a door's caller on a telnet socket: the line between is
+// telnet coded both ways.
+::testing::AssertionResult ReceiveWithRz(CallerSession& session, const std::filesystem::path& folder,
+                                         const RzLine& line = {});
+// How many offers the program has made to a door's caller so far.
+std::size_t ZmodemOffers(const CallerSession& session);
 
 // Plays `output`, the bytes a program wrote to its terminal, to a real
 // xterm under Xvfb, on a raw tty so that no byte changes on the way, with
