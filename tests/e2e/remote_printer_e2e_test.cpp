@@ -385,6 +385,57 @@ TEST(ZmodemPrinterTest, CallerReceivesThePrintoutHoweverRzIsStarted) {
   }
 }
 
+// A door on a telnet socket (DOOR32.SYS): the transfer passes the door's
+// telnet coding, so every 0xFF of the stream arrives doubled and rz gets
+// the file byte for byte. The occupation is chosen so that a CRC of the
+// data holds a byte 255, which the socket must carry as IAC IAC.
+TEST(ZmodemPrinterTest, ADoorsCallerOnATelnetSocketReceivesThePrintout) {
+  ASSERT_TRUE(ProgramInPath("rz")) << "lrzsz is installed by scripts/ensure_packages.sh";
+  Applicant applicant = CardApplicant();
+  applicant.occupation = "porter";
+  // The same answers printed to a file by the same door, then sent by
+  // ZMODEM.
+  std::string printed;
+  for (const bool zmodem : {false, true}) {
+    SCOPED_TRACE(zmodem ? "zmodem:" : "a printer file");
+    CallerSession session(CallerSession::Link::kTelnetSocket);
+    test_support::TempFolder node;
+    test_support::TempFolder temporary;
+    test_support::TempFolder downloads;
+    const fs::path dropFile = node.Path() / "DOOR32.SYS";
+    std::ofstream(dropFile, std::ios::binary)
+        << "2\r\n" << session.SocketHandle()
+        << "\r\n38400\r\nMystic\r\n1\r\nAda Caller\r\nada\r\n20\r\n30\r\n1\r\n3\r\n";
+    const fs::path printerFile = node.Path() / "printer.txt";
+    session.Start({.arguments = {"--door", dropFile.string()},
+                   .environment = {{"TERM", std::nullopt},
+                                   {"LC_ALL", "C.UTF-8"},
+                                   {"TMPDIR", temporary.Path().string()},
+                                   {"NETMERIDIAN_PRINTER",
+                                    zmodem ? "zmodem:application.txt" : printerFile.string()}},
+                   .workingDirectory = node.Path().string(),
+                   .cp437 = true});
+    ASSERT_TRUE(SignUp(DialogueOf(session), applicant, Account::kLeisureTime));
+    if (!zmodem) {
+      ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(0)));
+      printed = FileContent(printerFile);
+      continue;
+    }
+    ASSERT_TRUE(session.WaitUntil("a ZMODEM offer", [&](const VtermScreen&) {
+      return ZmodemOffers(session) == 1;
+    }));
+    std::string wire;
+    RzLine line;
+    line.wire = &wire;
+    ASSERT_TRUE(ReceiveWithRz(session, downloads.Path(), line));
+    ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(0)));
+    EXPECT_NE(wire.find("\xff\xff"), std::string::npos)
+        << "no byte 255 in the stream: choose another occupation";
+    EXPECT_EQ(FileContent(downloads.Path() / "application.txt"), printed);
+    EXPECT_TRUE(NamesIn(temporary.Path()).empty());
+  }
+}
+
 // The wait for the caller's program: the screen names the file as the
 // caller gets it and says that Ctrl+C cancels, which it does: the ZMODEM
 // cancel goes out, and the program ends as a Break does.

@@ -245,6 +245,7 @@ std::string RelayToRz(const ProgramEnds& program, const fs::path& folder, const 
       const std::size_t before = fromProgram.size();
       std::string wire;
       ReadSome(program.from, wire);
+      if (rzLine.wire != nullptr) *rzLine.wire += wire;
       for (const char byte : wire) {
         if (program.telnet && byte == '\xff' && !afterIac) {
           afterIac = true;

@@ -52,6 +52,8 @@ struct RzLine {
   std::chrono::milliseconds deadline = std::chrono::milliseconds(20000);
   // When set, counts the bytes the program sent to rz.
   std::size_t* bytesToRz = nullptr;
+  // When set, gets the bytes the program sent, as they came over the line.
+  std::string* wire = nullptr;
 };
 
 // Runs lrzsz's rz in `folder` as the caller's program would, relaying
