@@ -489,6 +489,27 @@ TEST(ZmodemPrinterTest, TheWaitNamesTheFileAndCtrlCCancelsIt) {
   }
 }
 
+// A crash or a kill at the wait leaves nothing of the printout on disk: it
+// is in the program's memory only.
+TEST(ZmodemPrinterTest, ACrashOrKillAtTheWaitLeavesNothingOnDisk) {
+  for (const int signalNumber : {SIGSEGV, SIGKILL}) {
+    SCOPED_TRACE(strsignal(signalNumber));
+    test_support::TempFolder temporary;
+    ProgramOptions options;
+    options.environment["NETMERIDIAN_PRINTER"] = "zmodem:application.txt";
+    options.environment["TMPDIR"] = temporary.Path().string();
+    ProgramSession session(options);
+    ASSERT_TRUE(SignUp(session, CardApplicant(), Account::kLeisureTime));
+    ASSERT_TRUE(AwaitZmodemOffer(session));
+    session.SendSignal(signalNumber);
+    const std::optional<ExitStatus> end = session.WaitForExit();
+    ASSERT_TRUE(end.has_value());
+    EXPECT_TRUE(end->signalled);
+    EXPECT_TRUE(NamesIn(temporary.Path()).empty());
+    EXPECT_EQ(NamesIn(session.Folder()), std::vector<std::string>{"fonelist.txt"});
+  }
+}
+
 // R offers the file again, as often as the caller likes: each time the
 // notice and a new offer; a receiver started after the third gets it.
 TEST(ZmodemPrinterTest, ROffersTheFileAgain) {
