@@ -494,7 +494,7 @@ TEST(TerminalConsoleTest, PtyWithoutSizeIsRefusedWithoutAFittingAnswer) {
       {"SIGINT and no answer",
        [](FakeTerminalDevice& d) { d.Raise({.interrupt = true}).NothingInTime(); }, kExitBreak,
        "", "*Break*\r\n"},
-      {"Ctrl+C and too small an answer", [](FakeTerminalDevice& d) { d.Type("\x03\x1b[24;80R"); },
+      {"Ctrl+C and too small an answer", [](FakeTerminalDevice& d) { d.Type("\x03\x1b[23;80R"); },
        kExitBreak, "", "*Break*\r\n"},
   };
   for (const Case& c : cases) {
