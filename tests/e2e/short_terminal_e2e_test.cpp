@@ -61,7 +61,7 @@ std::string PhoneListOf40() {
 ::testing::AssertionResult ShowsAllToRead(const VtermScreen& small, const VtermScreen& full) {
   if (small.Rows() == full.Rows()) {
     if (PictureOf(small) == PictureOf(full)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the screens differ";
+    return ::testing::AssertionFailure() << "the screens differ\n" << small.Dump() << full.Dump();
   }
   ::testing::AssertionResult upper = ShowsRowsOf(small, full, 0);
   if (upper && full.RowIsBlank(25)) return upper;
@@ -77,6 +77,8 @@ struct Step {
   std::string keys;
   std::string what;
   std::function<bool(const VtermScreen&)> shown;
+  // The other terminal changed to this many rows before the keys; 0: kept.
+  int resizeTo = 0;
 };
 
 bool CursorAt(const VtermScreen& screen, int row, int column) {
@@ -88,6 +90,12 @@ bool CursorAt(const VtermScreen& screen, int row, int column) {
 ::testing::AssertionResult Walk(ProgramSession& small, ProgramSession& full,
                                 const std::vector<Step>& steps) {
   for (const Step& step : steps) {
+    // A step's screen must be new, or its wait would pass before the keys
+    // had been read.
+    if (!step.keys.empty() && step.shown(full.Screen())) {
+      return ::testing::AssertionFailure() << step.what << " was shown before its keys";
+    }
+    if (step.resizeTo != 0) small.Resize(step.resizeTo, 80);
     small.Send(step.keys);
     full.Send(step.keys);
     if (auto shown = full.WaitUntil(step.what + " on 80x25", step.shown); !shown) return shown;
@@ -245,38 +253,37 @@ TEST(ShortTerminalTest, InsertMarkerAndPrinterQuestionOnTheBottomRowAt80x24) {
 }
 
 // A terminal that changes between 25 and 24 rows (a status line shown or
-// hidden) is drawn again each time as a terminal of that size would show
-// the screen from the start: at the menu (rows 1 to 24) and at a page of
-// the listing at the bottom row (rows 2 to 25).
+// hidden) goes on with the screen drawn as a terminal of that size shows
+// it: the next key's screen is compared, so the program must have taken
+// the change in (an old picture left on the terminal would not do). At the
+// menu (rows 1 to 24), the lookup's prompt, and its pages at the bottom row
+// (rows 2 to 25).
 TEST(ShortTerminalTest, ResizesBetween25And24RowsRedrawTheScreen) {
-  ProgramSession session(OfRows(25));
+  ProgramSession small(OfRows(25));
   ProgramSession full(OfRows(25));
-  const std::vector<Step> toTheMenu = {
+  const auto lastPage = [](const VtermScreen& s) {
+    return s.CursorRow() == 25 && s.HasTextAt(23, 1, EntryText(40));
+  };
+  const std::vector<Step> steps = {
       {"", "the start screen", ShowsBanner},
       {" ", "the menu", ShowsMenuAwaitingChoice},
-  };
-  const std::vector<Step> toTheSecondPage = {
-      {"5\r", "the lookup's prompt", ShowsLookupPrompt},
+      {"4", "the menu with a choice typed",
+       [](const VtermScreen& s) { return s.HasTextAt(13, 48, "4"); }, 24},
+      {std::string(keys::kCtrlE), "the menu, its field blanked",
+       [](const VtermScreen& s) { return ShowsMenuAwaitingChoice(s) && s.HasTextAt(13, 48, " "); },
+       25},
+      {"5\r", "the lookup's prompt", ShowsLookupPrompt, 24},
       {"214\r", "the first page",
        [](const VtermScreen& s) { return s.CursorRow() == 20 && s.HasTextAt(20, 18, kPressAKey); }},
       {" ", "the second page",
        [](const VtermScreen& s) { return s.CursorRow() == 25 && s.HasTextAt(23, 1, EntryText(36)); }},
+      {" ", "the last page", lastPage, 25},
+      {" ", "the lookup's prompt again", ShowsLookupPrompt, 24},
+      {"999\r", "the menu", ShowsMenuAwaitingChoice, 25},
   };
-  for (const auto& [steps, offset] :
-       {std::pair{toTheMenu, 0}, std::pair{toTheSecondPage, 1}}) {
-    ASSERT_TRUE(Walk(session, full, steps));
-    for (int round = 0; round < 2; ++round) {
-      SCOPED_TRACE("offset " + std::to_string(offset) + ", round " + std::to_string(round));
-      session.Resize(24, 80);
-      ASSERT_TRUE(session.WaitUntil("24 rows of the screen", [&](const VtermScreen& screen) {
-        return static_cast<bool>(ShowsRowsOf(screen, full.Screen(), offset));
-      })) << ShowsRowsOf(session.Screen(), full.Screen(), offset).message();
-      session.Resize(25, 80);
-      ASSERT_TRUE(session.WaitUntil("the whole screen again", [&](const VtermScreen& screen) {
-        return PictureOf(screen) == PictureOf(full.Screen());
-      }));
-    }
-  }
+  ASSERT_TRUE(Walk(small, full, steps));
+  small.Choose('7');
+  ASSERT_TRUE(small.ExitsWith(ExitStatus::Exited(0)));
 }
 
 }  // namespace
