@@ -54,7 +54,9 @@ class TerminalRenderer {
   const TerminalProfile& Profile() const { return profile_; }
 
   // The terminal's size, whenever it is known or changes; a change means a
-  // full redraw. A larger terminal keeps its own colours outside the 80x25
+  // full redraw. A terminal of 24 rows is shown 24 of the screen's rows, as
+  // ShortViewOffset picks them for each frame, and insert mode's marker on
+  // its bottom row. A larger terminal keeps its own colours outside the 80x25
   // area, so erases that would reach beyond it are not used there. Until
   // told, the renderer takes the terminal for 80x25 as far as erasing goes,
   // but does not rely on where the cursor stands after column 80.
