@@ -74,7 +74,9 @@ std::vector<FormStep> FormSteps(const Applicant& applicant, Account account);
 // Choice 6 and the eligibility screen, up to the first question.
 ::testing::AssertionResult StartSignup(ProgramSession& session);
 // From the program's start through the account questions and the proceed
-// question to the printer warning, which is answered with a key.
+// question to the printer warning, which waits for its key.
+::testing::AssertionResult ReachPrinterWarning(ProgramSession& session, Account account);
+// As ReachPrinterWarning, the warning answered with a key.
 ::testing::AssertionResult ReachApplicantForm(ProgramSession& session, Account account);
 // Every step of the form; succeeds once the ready prompt is shown.
 ::testing::AssertionResult FillApplicantForm(PtySession& session, const Applicant& applicant,
