@@ -28,7 +28,8 @@ DoorSettings ReadDropFile(const std::string& path) {
   const std::string shownPath = WithoutControlCharacters(path, '?');
   const auto cannotRead = [&](int error) {
     return ProgramExit{kExitUsage,
-                       "cannot read the drop file " + shownPath + ": " + std::strerror(error)};
+                       "cannot read the drop file " + shownPath + ": " + std::strerror(error),
+                       ExitReason::kBadDropFile};
   };
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (descriptor < 0) throw cannotRead(errno);
@@ -46,7 +47,8 @@ DoorSettings ReadDropFile(const std::string& path) {
     content.append(buffer, static_cast<std::size_t>(count));
     if (content.size() > kLargestDropFile) {
       ::close(descriptor);
-      throw ProgramExit{kExitUsage, "the drop file " + shownPath + " is too large to be one"};
+      throw ProgramExit{kExitUsage, "the drop file " + shownPath + " is too large to be one",
+                        ExitReason::kBadDropFile};
     }
   }
   ::close(descriptor);
@@ -54,7 +56,8 @@ DoorSettings ReadDropFile(const std::string& path) {
   std::variant<DoorSettings, DropFileError> parsed = ParseDropFile(LastPart(path), content);
   if (DropFileError* error = std::get_if<DropFileError>(&parsed)) {
     const std::string where = error->line > 0 ? ", line " + std::to_string(error->line) : "";
-    throw ProgramExit{kExitUsage, "drop file " + shownPath + where + ": " + error->reason};
+    throw ProgramExit{kExitUsage, "drop file " + shownPath + where + ": " + error->reason,
+                      ExitReason::kBadDropFile};
   }
   return std::get<DoorSettings>(parsed);
 }

@@ -36,7 +36,7 @@ int RemainingMilliseconds(Clock::time_point start, milliseconds timeout) {
 void PrinterWait::EndOnPendingSignal() const {
   if (!sources_.pendingEndStatus) return;
   if (const int status = sources_.pendingEndStatus(); status != 0) {
-    throw ProgramExit{status, {}, SignalExitReason(status)};
+    throw SignalEnd(status);
   }
 }
 

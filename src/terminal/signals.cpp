@@ -212,6 +212,13 @@ void DrainWake() {
   }
 }
 
+int WinningEndStatus(const PendingSignals& pending) {
+  if (pending.hangUp) return kExitHangUp;
+  if (pending.terminate) return kExitTerminated;
+  if (pending.interrupt) return kExitBreak;
+  return 0;
+}
+
 int PendingEndStatus() {
   const auto isNoted = [](int signalNumber) {
     for (std::size_t index = 0; index < kNotedCount; ++index) {
@@ -219,10 +226,11 @@ int PendingEndStatus() {
     }
     return false;
   };
-  if (isNoted(SIGINT)) return kExitBreak;
-  if (isNoted(SIGHUP)) return kExitHangUp;
-  if (isNoted(SIGTERM)) return kExitTerminated;
-  return 0;
+  PendingSignals pending;
+  pending.interrupt = isNoted(SIGINT);
+  pending.terminate = isNoted(SIGTERM);
+  pending.hangUp = isNoted(SIGHUP);
+  return WinningEndStatus(pending);
 }
 
 OutputWatch WriteWatch(std::function<int()> millisecondsLeft) {

@@ -34,8 +34,15 @@ int WakeDescriptor();
 // Empties the self-pipe without taking the noted signals, which stay for
 // the console's next Take.
 void DrainWake();
-// The exit status of an ending signal noted and not yet taken (SIGINT 130,
-// SIGHUP 129, SIGTERM 143), or 0; the signal stays noted.
+// Which ending wins when several are pending, as an exit status: a hang-up
+// (129) first, since nobody is left to read what another ending would show;
+// then SIGTERM (143), the host's word; then Break (130), the user's, which
+// the console takes as a key in its turn. 0 when none is pending. Every
+// place that ends the program on signals asks this.
+int WinningEndStatus(const PendingSignals& pending);
+
+// WinningEndStatus of the ending signals noted and not yet taken, or 0; the
+// signals stay noted.
 int PendingEndStatus();
 
 // What a write to the caller's terminal watches while it takes no output:
