@@ -15,6 +15,7 @@
 #include "log/run_log.h"
 #include "shell/program_exit.h"
 #include "shell/text_helpers.h"
+#include "terminal/signals.h"
 #include "terminal/terminal_profile_loader.h"
 
 namespace netmeridian {
@@ -25,6 +26,7 @@ int RunProgram(int argumentCount, const char* const* arguments) {
   // process of the same user may read that memory (ptrace, /proc/PID/mem),
   // as ssh-agent and gpg-agent do for their keys.
   ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+  signals::ResetInheritedSignals();
   const CommandLineRequest request = ParseCommandLine(argumentCount, arguments);
   switch (request.action) {
     case CommandLineRequest::Action::kShowHelp:

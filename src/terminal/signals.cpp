@@ -137,6 +137,18 @@ void SetHandler(int signalNumber, const struct sigaction& action) {
 
 }  // namespace
 
+void ResetInheritedSignals() {
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = SIG_DFL;
+  ::sigaction(SIGCHLD, &action, nullptr);
+  action.sa_handler = SIG_IGN;
+  ::sigaction(SIGPIPE, &action, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
 int Install() {
   if (installed) return wakeRead;
   int pipeEnds[2];

@@ -15,6 +15,16 @@
 // the pending ending to the printer's waits.
 namespace netmeridian::signals {
 
+// Puts right what a host may have started the program with, before anything
+// else runs: SIGCHLD ignored (the kernel then reaps the print command itself
+// and the wait for it finds no child), any signal blocked (SIGTERM or SIGINT
+// would never reach the handlers below). SIGPIPE is ignored from here on: every
+// write of the program looks at its result, and a caller or printer gone
+// mid-write must not end the run without its last line in the log; the
+// commands the program starts get the default back. Signals the host left
+// ignored otherwise stay so (see ArmCrashRestore).
+void ResetInheritedSignals();
+
 // Installs the handlers: SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGCONT and
 // SIGTSTP are noted and wake the descriptor returned (a self-pipe), so a
 // poll() on it ends; SIGPIPE is ignored, so a printer that is a closed pipe
