@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <string>
 #include <utility>
@@ -65,7 +64,7 @@ int RunProgram(int argumentCount, const char* const* arguments) {
   // message itself goes to the system log (when the log is off, the caller
   // reads it, as nothing else would keep it).
   if (door && startError && ::isatty(STDERR_FILENO) == 1) {
-    if (RunLogWanted(std::getenv("NETMERIDIAN_LOG"))) {
+    if (runLog.Wanted()) {
       std::fprintf(stderr, "%s\n", std::string(kDoorCannotStart).c_str());
       runLog.NoteMessageOnlyHere();
     } else {

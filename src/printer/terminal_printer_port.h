@@ -38,8 +38,6 @@ class TerminalPrinterPort : public ClosablePrinterPort {
   void Send(std::string_view bytes) override;
   void Close() override;
 
-  const TransparentPrintControls& Controls() const { return controls_; }
-
  private:
   void SwitchOff();
   // Before the first byte: ends the program when nothing can be printed.
