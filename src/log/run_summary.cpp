@@ -85,6 +85,8 @@ std::string_view ExitReasonName(ExitReason reason, int status) {
       return "time up";
     case ExitReason::kIdle:
       return "idle";
+    case ExitReason::kCallerWithoutAnsi:
+      return "caller without ANSI";
     case ExitReason::kPrinterFault:
       return "printer fault";
     case ExitReason::kPhoneListMissing:

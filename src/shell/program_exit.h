@@ -19,6 +19,7 @@ enum class ExitReason {
   kTerminated,          // SIGTERM
   kTimeUp,              // the caller's time is used up
   kIdle,                // no key for too long
+  kCallerWithoutAnsi,   // a door's caller whose drop file says no ANSI: told so
   kPrinterFault,
   kPhoneListMissing,
   kPhoneListUnreadable,

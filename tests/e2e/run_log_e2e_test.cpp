@@ -355,6 +355,27 @@ TEST(OperatorLogTest, ADoorsLineNamesItsNodeAndTheLimitThatEndedIt) {
   EXPECT_TRUE(std::regex_search(messages[0].text, kSummaryTail)) << messages[0].raw;
 }
 
+// A caller whose drop file says the terminal has no ANSI is told so, and the
+// log says why the run ended at once.
+TEST(OperatorLogTest, ADoorWithoutAnsiIsNamedAsSuch) {
+  PrivateSyslog syslog;
+  SKIP_WITHOUT(syslog);
+  test_support::TempFolder bbs;
+  const std::string dropFile = (bbs.Path() / "DOOR32.SYS").string();
+  // As above, with emulation 0: ASCII.
+  std::ofstream(dropFile, std::ios::binary)
+      << "0\r\n0\r\n38400\r\nTest BBS\r\n1\r\nJane Caller\r\njane\r\n10\r\n10\r\n0\r\n3\r\n";
+  ProgramOptions options = Logged();
+  options.arguments = {"--door", dropFile};
+  ProgramSession session(options);
+  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(0), std::chrono::seconds(5)));
+  const std::vector<SyslogMessage> messages = syslog.Take();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(messages[0].text.starts_with(
+      "end: caller without ANSI, exit status 0; printout: none; node: 3;"))
+      << messages[0].raw;
+}
+
 TEST(OperatorLogTest, OffSendsNothing) {
   PrivateSyslog syslog;
   SKIP_WITHOUT(syslog);

@@ -42,6 +42,9 @@ TEST(RunSummaryTest, EachEndIsNamedWithItsStatus) {
        "end: time up, exit status 0; printout: none; TERM=xterm-256color; length: 12 s"},
       {0, ExitReason::kIdle,
        "end: idle, exit status 0; printout: none; TERM=xterm-256color; length: 12 s"},
+      {0, ExitReason::kCallerWithoutAnsi,
+       "end: caller without ANSI, exit status 0; printout: none; TERM=xterm-256color; "
+       "length: 12 s"},
       {2, ExitReason::kUnsuitableTerminal,
        "end: unsuitable terminal, exit status 2; printout: none; TERM=xterm-256color; "
        "length: 12 s"},

@@ -8,6 +8,14 @@
 namespace netmeridian {
 namespace {
 
+// `message` as the log keeps it; and what is withheld is what is held, by
+// the same rule.
+void ExpectLogged(const char* message, const std::vector<std::string>& answers,
+                  const char* logged) {
+  EXPECT_EQ(WithholdTexts(message, answers), logged) << answers.front();
+  EXPECT_EQ(HoldsAnyOf(message, answers), std::string(message) != logged) << message;
+}
+
 TEST(PrivateFieldsTest, AnswersAreWithheldAsThePrintoutSpellsThem) {
   const std::vector<std::string> answers = {
       "ANN SMITH", "123456789", "4111111111111111", "SECRET7", "2145550101", "30", "V"};
@@ -29,11 +37,7 @@ TEST(PrivateFieldsTest, AnswersAreWithheldAsThePrintoutSpellsThem) {
       // Part of an answer is not the answer.
       {"12345678", "12345678"},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(WithholdTexts(c.message, answers), c.logged);
-    // What is withheld is what is held, by the same rule.
-    EXPECT_EQ(HoldsAnyOf(c.message, answers), std::string(c.message) != c.logged) << c.message;
-  }
+  for (const Case& c : cases) ExpectLogged(c.message, answers, c.logged);
 }
 
 // A password of any length the form takes, the social security number and the
@@ -60,11 +64,7 @@ TEST(PrivateFieldsTest, NoAnswerOfAnyLengthIsQuoted) {
       {"4111111111111111", "card 4111-1111-1111-1111", "card [withheld]"},
       {"4111111111111111", "card 4111 1111 1111 111", "card 4111 1111 1111 111"},
   };
-  for (const Case& c : cases) {
-    const std::vector<std::string> answers = {c.answer};
-    EXPECT_EQ(WithholdTexts(c.message, answers), c.logged) << c.answer;
-    EXPECT_EQ(HoldsAnyOf(c.message, answers), std::string(c.message) != c.logged) << c.message;
-  }
+  for (const Case& c : cases) ExpectLogged(c.message, {c.answer}, c.logged);
 }
 
 // Every field the applicant types is private; the account type, the
