@@ -104,6 +104,38 @@ TEST(PrinterTimeoutTest, AValueThatIsNoNumberOfSecondsIsRefusedAtStart) {
       << session.Output();
 }
 
+// A host may start the program with SIGCHLD ignored, where the kernel would
+// collect the print command itself, or with signals blocked: the program
+// sets both right at its start, so the printout goes through the command and
+// the run ends as ever, and SIGTERM still ends a run.
+TEST(PrintCommandTest, SignalsAHostLeftIgnoredOrBlockedAreSetRight) {
+  struct Case {
+    const char* how;
+    std::vector<std::string> launcher;
+  };
+  const Case cases[] = {
+      {"SIGCHLD ignored", {"/usr/bin/env", "--ignore-signal=CHLD"}},
+      {"SIGCHLD and SIGTERM blocked", {"/usr/bin/env", "--block-signal=CHLD", "--block-signal=TERM"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    test_support::TempFolder folder;
+    const fs::path piped = folder.Path() / "piped.txt";
+    ProgramOptions options;
+    options.launcher = c.launcher;
+    options.environment["NETMERIDIAN_PRINTER"] = "|cat > '" + piped.string() + "'";
+    ProgramSession session(options);
+    ASSERT_TRUE(SignUpAndPrint(session));
+    ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(0)));
+    EXPECT_NE(test_support::ReadFileBytes(piped).find(kApplicationStart), std::string::npos);
+
+    ProgramSession ended(options);
+    ASSERT_TRUE(ended.PassStartScreen());
+    ended.SendSignal(SIGTERM);
+    ASSERT_TRUE(ended.ExitsWith(ExitStatus::Exited(143)));
+  }
+}
+
 // The printout fits into the pipe, so writing it never fails; the command
 // ends without having read it.
 TEST(PrintCommandTest, ACommandThatReadsNothingIsADeviceFault) {

@@ -76,7 +76,7 @@ struct DrawnScreen {
   explicit DrawnScreen(const TerminalProfile& profile = kXtermUtf8, int rows = 25,
                        int columns = 80)
       : renderer(profile), terminal(rows, columns, profile.capabilities.backgroundColourErase) {
-    console.SetColor(7, 1);
+    console.SetColor(kNormalColours);
     console.ClearScreen();
     terminal.Feed(renderer.StartSequence());
     Draw();
