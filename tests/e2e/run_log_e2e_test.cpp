@@ -258,7 +258,7 @@ TEST(OperatorLogTest, EveryWayOutIsNamedInItsLine) {
        {},
        2,
        "end: unsuitable terminal, exit status 2; printout: none; TERM=dumb; length: ",
-       "unsuitable terminal: a terminal of at least 80x25 is needed; TERM=dumb cannot position "
+       "unsuitable terminal: a terminal of at least 80x24 is needed; TERM=dumb cannot position "
        "the cursor or show colours"},
       {"bad idle limit",
        {{"NETMERIDIAN_IDLE", "abc"}},
