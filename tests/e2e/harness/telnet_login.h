@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace netmeridian::e2e {
 
@@ -11,19 +12,24 @@ namespace netmeridian::e2e {
 inline constexpr char kTelnetDaemon[] = "/usr/sbin/telnetd";
 inline constexpr char kTelnetClient[] = "/usr/bin/telnet";
 
+// The fields of a line of /etc/inetd.conf as inetd reads them: split at
+// blanks, a double-quoted text one field without its quotes.
+std::vector<std::string> InetdFields(const std::string& line);
+
 // A telnet login on 127.0.0.1 for one caller, as inetd runs one: a listening
-// socket on a port of its own, and for the connection that comes telnetd
-// with the socket as its standard input, output and error, started in
-// `folder`. The login program replaces login(1):
-//   telnetd -h -E "<loginCommand>"
-// where telnetd puts the caller's host for %h. No system service is
+// socket on a port of its own, and for the connection that comes the
+// server of an inetd.conf line with the socket as its standard input,
+// output and error, started in `folder`. `server` is that line from its
+// sixth field on: the server's path, then its arguments from argv[0]
+// (`/usr/sbin/telnetd telnetd -h -E "<login program> %h"`). It runs as the
+// test's user, whatever the line's fifth field says. No system service is
 // touched.
 class TelnetLogin {
  public:
   // Why telnet cannot be tried here (a program missing), or empty.
   static std::string WhyNotAvailable();
 
-  TelnetLogin(const std::filesystem::path& folder, const std::string& loginCommand);
+  TelnetLogin(const std::filesystem::path& folder, std::vector<std::string> server);
   // Stops the listener or the daemon, whichever runs.
   ~TelnetLogin();
   TelnetLogin(const TelnetLogin&) = delete;

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// The recipes of the guides (doc/*.md) as a reader copies them, for tests
+// that run them as written. tests/support/guide_recipe.sh finds them, the
+// same for these tests as for the shell and browser tests.
+namespace netmeridian::e2e {
+
+// The fenced block of doc/`guide` whose text starts with `start`; empty, with
+// a test failure, when the guide has none.
+std::string GuideRecipe(std::string_view guide, std::string_view start);
+
+// `recipe` with each path of this machine's install (first) replaced by
+// the test's own (second), every place it occurs; a path that the recipe
+// does not hold is a test failure, so that a guide that moves one breaks
+// the test that stands in for it.
+std::string WithPaths(std::string recipe,
+                      const std::vector<std::pair<std::string, std::string>>& paths);
+
+// Writes `script` as an executable file of its owner.
+void WriteExecutable(const std::filesystem::path& path, std::string_view script);
+
+}  // namespace netmeridian::e2e
