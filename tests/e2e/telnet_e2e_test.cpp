@@ -13,7 +13,7 @@
 #include "e2e/harness/dialogues.h"
 #include "e2e/harness/guide_recipe.h"
 #include "e2e/harness/program_session.h"
-#include "e2e/harness/telnet_login.h"
+#include "e2e/harness/inetd_service.h"
 #include "support/temp_folder.h"
 
 namespace netmeridian::e2e {
@@ -93,11 +93,11 @@ bool ShowsAreaCodeField(const VtermScreen& screen, std::string_view field, int c
 class TelnetTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (const std::string missing = TelnetLogin::WhyNotAvailable(); !missing.empty()) {
+    if (const std::string missing = TelnetWhyNotAvailable(); !missing.empty()) {
       GTEST_SKIP() << "telnet not tried: " << missing;
     }
     std::ofstream(folder_.Path() / "fonelist.txt", std::ios::binary) << PhoneList();
-    login_ = std::make_unique<TelnetLogin>(folder_.Path(), TelnetServiceOfTheGuide(folder_.Path()));
+    login_ = std::make_unique<InetdService>(folder_.Path(), TelnetServiceOfTheGuide(folder_.Path()));
     if (!login_->Problem().empty()) GTEST_SKIP() << "telnet not tried: " << login_->Problem();
   }
 
@@ -105,7 +105,7 @@ class TelnetTest : public ::testing::Test {
 
  private:
   test_support::TempFolder folder_;
-  std::unique_ptr<TelnetLogin> login_;
+  std::unique_ptr<InetdService> login_;
 };
 
 TEST_F(TelnetTest, ACallerLooksUpNumbersAndLeaves) {

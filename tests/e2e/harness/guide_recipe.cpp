@@ -4,13 +4,12 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 namespace netmeridian::e2e {
 
-namespace {
-
-std::string Quoted(std::string_view text) {
+std::string ShellQuoted(std::string_view text) {
   std::string quoted = "'";
   for (const char c : text) {
     if (c == '\'') {
@@ -22,13 +21,13 @@ std::string Quoted(std::string_view text) {
   return quoted + "'";
 }
 
-}  // namespace
+bool RunShell(const std::string& command) { return std::system(command.c_str()) == 0; }
 
 std::string GuideRecipe(std::string_view guide, std::string_view start) {
   const std::filesystem::path source(NETMERIDIAN_SOURCE_DIR);
-  const std::string command = "sh " + Quoted((source / "tests/support/guide_recipe.sh").string()) +
-                              " " + Quoted((source / "doc" / guide).string()) + " " +
-                              Quoted(start);
+  const std::string command = "sh " + ShellQuoted((source / "tests/support/guide_recipe.sh").string()) +
+                              " " + ShellQuoted((source / "doc" / guide).string()) + " " +
+                              ShellQuoted(start);
   std::FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) {
     ADD_FAILURE() << "cannot run " << command;

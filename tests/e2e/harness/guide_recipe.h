@@ -22,7 +22,13 @@ std::string GuideRecipe(std::string_view guide, std::string_view start);
 std::string WithPaths(std::string recipe,
                       const std::vector<std::pair<std::string, std::string>>& paths);
 
-// Writes `script` as an executable file of its owner.
+// `text` as one word of a shell command line, in single quotes.
+std::string ShellQuoted(std::string_view text);
+
+// Runs a shell command of a test's set-up; true when it succeeded.
+bool RunShell(const std::string& command);
+
+// Writes `script` as an executable file, runnable by every user.
 void WriteExecutable(const std::filesystem::path& path, std::string_view script);
 
 }  // namespace netmeridian::e2e

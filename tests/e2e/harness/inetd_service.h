@@ -8,7 +8,7 @@
 
 namespace netmeridian::e2e {
 
-// The telnet daemon and client this harness uses: Debian's inetutils ones.
+// The telnet daemon and client of the telnet tests: Debian's inetutils ones.
 inline constexpr char kTelnetDaemon[] = "/usr/sbin/telnetd";
 inline constexpr char kTelnetClient[] = "/usr/bin/telnet";
 
@@ -16,7 +16,10 @@ inline constexpr char kTelnetClient[] = "/usr/bin/telnet";
 // blanks, a double-quoted text one field without its quotes.
 std::vector<std::string> InetdFields(const std::string& line);
 
-// A telnet login on 127.0.0.1 for one caller, as inetd runs one: a listening
+// Why a telnet login cannot be tried here (a program missing), or empty.
+std::string TelnetWhyNotAvailable();
+
+// A service on 127.0.0.1 for one caller, as inetd runs one: a listening
 // socket on a port of its own, and for the connection that comes the
 // server of an inetd.conf line with the socket as its standard input,
 // output and error, started in `folder`. `server` is that line from its
@@ -24,16 +27,13 @@ std::vector<std::string> InetdFields(const std::string& line);
 // (`/usr/sbin/telnetd telnetd -h -E "<login program> %h"`). It runs as the
 // test's user, whatever the line's fifth field says. No system service is
 // touched.
-class TelnetLogin {
+class InetdService {
  public:
-  // Why telnet cannot be tried here (a program missing), or empty.
-  static std::string WhyNotAvailable();
-
-  TelnetLogin(const std::filesystem::path& folder, std::vector<std::string> server);
+  InetdService(const std::filesystem::path& folder, std::vector<std::string> server);
   // Stops the listener or the daemon, whichever runs.
-  ~TelnetLogin();
-  TelnetLogin(const TelnetLogin&) = delete;
-  TelnetLogin& operator=(const TelnetLogin&) = delete;
+  ~InetdService();
+  InetdService(const InetdService&) = delete;
+  InetdService& operator=(const InetdService&) = delete;
 
   // Empty when listening; otherwise why not (no socket, cannot bind).
   const std::string& Problem() const { return problem_; }

@@ -1,4 +1,4 @@
-#include "e2e/harness/telnet_login.h"
+#include "e2e/harness/inetd_service.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -67,7 +67,7 @@ std::vector<std::string> InetdFields(const std::string& line) {
   return fields;
 }
 
-std::string TelnetLogin::WhyNotAvailable() {
+std::string TelnetWhyNotAvailable() {
   if (::access(kTelnetDaemon, X_OK) != 0) {
     return std::string(kTelnetDaemon) + " is missing (Debian package inetutils-telnetd)";
   }
@@ -77,7 +77,7 @@ std::string TelnetLogin::WhyNotAvailable() {
   return {};
 }
 
-TelnetLogin::TelnetLogin(const std::filesystem::path& folder, std::vector<std::string> server) {
+InetdService::InetdService(const std::filesystem::path& folder, std::vector<std::string> server) {
   Descriptor listener{::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)};
   if (listener.value < 0) {
     problem_ = std::string("no TCP socket: ") + std::strerror(errno);
@@ -119,7 +119,7 @@ TelnetLogin::TelnetLogin(const std::filesystem::path& folder, std::vector<std::s
   }
 }
 
-TelnetLogin::~TelnetLogin() {
+InetdService::~InetdService() {
   if (pid_ <= 0) return;
   // telnetd ends its login's session as it goes, with a hang-up.
   ::kill(pid_, SIGTERM);
