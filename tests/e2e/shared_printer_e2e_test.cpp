@@ -21,18 +21,6 @@ namespace {
 
 constexpr int kRuns = 10;
 
-// Applicant `index`: a name, a social security number and a card number of
-// their own, so that a piece of one printout inside another shows.
-signup::Applicant ApplicantNumber(int index) {
-  signup::Applicant applicant = CardApplicant();
-  const char letter = static_cast<char>('A' + index);
-  const char digit = static_cast<char>('0' + index);
-  applicant.name = std::string("Applicant ") + letter + " Shared";
-  applicant.socialSecurityNumber = std::string(9, digit);
-  applicant.cardNumber = "4111" + std::string(12, digit);
-  return applicant;
-}
-
 // Splits `shared` into the printouts of `alone`, in whatever order they
 // came; the text of the first piece that matches none, or empty when it
 // consists of them all, each once and whole.
@@ -70,7 +58,7 @@ TEST(SharedPrinterTest, TenRunsPrintingAtOnceToOneFileGiveTenWholePrintouts) {
     together.push_back(std::make_unique<ProgramSession>(options));
     for (ProgramSession* session : {alone.back().get(), together.back().get()}) {
       ASSERT_TRUE(signup::ReachApplicantForm(*session, signup::Account::kLeisureTime));
-      ASSERT_TRUE(signup::FillApplicantForm(*session, ApplicantNumber(index),
+      ASSERT_TRUE(signup::FillApplicantForm(*session, NumberedApplicant(index),
                                             signup::Account::kLeisureTime));
     }
   }
@@ -84,7 +72,7 @@ TEST(SharedPrinterTest, TenRunsPrintingAtOnceToOneFileGiveTenWholePrintouts) {
     EXPECT_TRUE(together[index]->ExitsWith(ExitStatus::Exited(0)));
     EXPECT_TRUE(alone[index]->ExitsWith(ExitStatus::Exited(0)));
     expected.push_back(alone[index]->PrinterOutput());
-    ASSERT_NE(expected.back().find(std::string(9, static_cast<char>('0' + index))),
+    ASSERT_NE(expected.back().find(NumberedApplicant(index).socialSecurityNumber),
               std::string::npos)
         << "the printout holds the applicant's own number";
   }

@@ -90,6 +90,15 @@ signup::Applicant CardApplicant() {
   return applicant;
 }
 
+signup::Applicant NumberedApplicant(int index) {
+  signup::Applicant applicant = CardApplicant();
+  const std::string number = (index < 10 ? "0" : "") + std::to_string(index);
+  applicant.name = std::string("Applicant ") + static_cast<char>('A' + index) + " Numbered";
+  applicant.socialSecurityNumber = "9876543" + number;
+  applicant.cardNumber = "41119999999999" + number;
+  return applicant;
+}
+
 ::testing::AssertionResult SignUpToReadyPrompt(ProgramSession& session, signup::Account account) {
   ::testing::AssertionResult step = signup::ReachApplicantForm(session, account);
   if (step) step = signup::FillApplicantForm(session, CardApplicant(), account);

@@ -25,6 +25,10 @@ inline constexpr std::string_view kLookupPrompt = "Enter area code to display  (
 
 // An applicant who pays by card; for a Leisure Time account, 30 hours.
 signup::Applicant CardApplicant();
+// CardApplicant with a name, a social security number and a card number of
+// applicant `index`'s own (0 to 25), so that a piece of one printout inside
+// another shows.
+signup::Applicant NumberedApplicant(int index);
 // The whole signup of that kind with CardApplicant, up to the ready prompt,
 // before anything is printed.
 ::testing::AssertionResult SignUpToReadyPrompt(ProgramSession& session, signup::Account account);
