@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -106,6 +107,8 @@ class PrintServer {
     pid_ = ::fork();
     if (pid_ == 0) {
       ResetSignalsForChild();
+      // A test that dies leaves no server behind.
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
       std::vector<char*> pointers = Pointers(arguments);
       ::execv(kDaemon, pointers.data());
       ::_exit(127);
