@@ -438,18 +438,8 @@ TEST(DoorHostTest, TheGuidesWrapperAsAHostRunsIt) {
                          {"NETMERIDIAN_LOG", "off"}};
   options.workingDirectory = bin.Path().string();
   PtySession session(options);
-  ASSERT_TRUE(session.WaitUntil("the start screen", ShowsBanner));
-  session.Send(" ");
-  ASSERT_TRUE(session.WaitUntil("the menu", ShowsMenuAwaitingChoice));
   // The phone list of the installed folder, which the wrapper went to.
-  session.Send("5\r");
-  ASSERT_TRUE(session.WaitUntil("the lookup's prompt", ShowsLookupPrompt));
-  session.Send("999\r");
-  ASSERT_TRUE(session.WaitUntil("the menu", ShowsMenuAwaitingChoice));
-  session.Send("7\r");
-  ASSERT_TRUE(session.WaitUntil("the thank-you line", [](const VtermScreen& screen) {
-    return AnyRowContains(screen, kThankYou);
-  }));
+  ASSERT_TRUE(LookUpAndLeave(session));
   session.Send(" ");
   ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(0)));
   EXPECT_TRUE(SettingsRestored(session));

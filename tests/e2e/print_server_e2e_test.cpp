@@ -235,26 +235,14 @@ TEST_F(PrintServerTest, ASignupArrivesByteForByte) {
 // printout.
 TEST_F(PrintServerTest, TwentyProgramsAtOnceGiveTwentyWholeJobs) {
   constexpr int kRuns = 20;
-  std::vector<std::unique_ptr<ProgramSession>> alone;
-  std::vector<std::unique_ptr<ProgramSession>> served;
-  for (int index = 0; index < kRuns; ++index) {
-    SCOPED_TRACE("applicant " + std::to_string(index));
-    alone.push_back(std::make_unique<ProgramSession>());
-    served.push_back(std::make_unique<ProgramSession>(ThroughTheServer()));
-    for (ProgramSession* session : {alone.back().get(), served.back().get()}) {
-      ASSERT_TRUE(signup::ReachApplicantForm(*session, signup::Account::kLeisureTime));
-      ASSERT_TRUE(signup::FillApplicantForm(*session, NumberedApplicant(index),
-                                            signup::Account::kLeisureTime));
-    }
-  }
-  // Every run waits at the ready prompt: Enter for all of them at once.
-  for (auto& session : served) signup::AnswerReadyPrompt(*session, signup::Account::kLeisureTime);
-  for (auto& session : alone) signup::AnswerReadyPrompt(*session, signup::Account::kLeisureTime);
+  RunsPrintingAtOnce runs;
+  ASSERT_TRUE(StartRunsPrintingAtOnce(kRuns, ThroughTheServer(), runs));
+  PrintAtOnce(runs);
   std::vector<std::string> expected;
   for (int index = 0; index < kRuns; ++index) {
-    EXPECT_TRUE(served[index]->ExitsWith(ExitStatus::Exited(0), seconds(30)));
-    EXPECT_TRUE(alone[index]->ExitsWith(ExitStatus::Exited(0), seconds(30)));
-    expected.push_back(alone[index]->PrinterOutput());
+    EXPECT_TRUE(runs.together[index]->ExitsWith(ExitStatus::Exited(0), seconds(30)));
+    EXPECT_TRUE(runs.alone[index]->ExitsWith(ExitStatus::Exited(0), seconds(30)));
+    expected.push_back(runs.alone[index]->PrinterOutput());
   }
   ASSERT_TRUE(KeptJobs(kRuns));
   std::vector<std::string> kept;

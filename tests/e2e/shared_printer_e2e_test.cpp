@@ -48,30 +48,18 @@ TEST(SharedPrinterTest, TenRunsPrintingAtOnceToOneFileGiveTenWholePrintouts) {
 
   // Each applicant twice: once alone, for the printout it should give, and
   // once printing to the shared file.
-  std::vector<std::unique_ptr<ProgramSession>> alone;
-  std::vector<std::unique_ptr<ProgramSession>> together;
-  for (int index = 0; index < kRuns; ++index) {
-    SCOPED_TRACE("applicant " + std::to_string(index));
-    alone.push_back(std::make_unique<ProgramSession>());
-    ProgramOptions options;
-    options.environment["NETMERIDIAN_PRINTER"] = sharedFile.string();
-    together.push_back(std::make_unique<ProgramSession>(options));
-    for (ProgramSession* session : {alone.back().get(), together.back().get()}) {
-      ASSERT_TRUE(signup::ReachApplicantForm(*session, signup::Account::kLeisureTime));
-      ASSERT_TRUE(signup::FillApplicantForm(*session, NumberedApplicant(index),
-                                            signup::Account::kLeisureTime));
-    }
-  }
-  // Every run waits at the ready prompt: Enter for all of them at once.
-  for (auto& session : together) signup::AnswerReadyPrompt(*session, signup::Account::kLeisureTime);
-  for (auto& session : alone) signup::AnswerReadyPrompt(*session, signup::Account::kLeisureTime);
+  ProgramOptions options;
+  options.environment["NETMERIDIAN_PRINTER"] = sharedFile.string();
+  RunsPrintingAtOnce runs;
+  ASSERT_TRUE(StartRunsPrintingAtOnce(kRuns, options, runs));
+  PrintAtOnce(runs);
 
   std::vector<std::string> expected;
   for (int index = 0; index < kRuns; ++index) {
     SCOPED_TRACE("applicant " + std::to_string(index));
-    EXPECT_TRUE(together[index]->ExitsWith(ExitStatus::Exited(0)));
-    EXPECT_TRUE(alone[index]->ExitsWith(ExitStatus::Exited(0)));
-    expected.push_back(alone[index]->PrinterOutput());
+    EXPECT_TRUE(runs.together[index]->ExitsWith(ExitStatus::Exited(0)));
+    EXPECT_TRUE(runs.alone[index]->ExitsWith(ExitStatus::Exited(0)));
+    expected.push_back(runs.alone[index]->PrinterOutput());
     ASSERT_NE(expected.back().find(NumberedApplicant(index).socialSecurityNumber),
               std::string::npos)
         << "the printout holds the applicant's own number";

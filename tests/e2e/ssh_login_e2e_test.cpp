@@ -71,7 +71,10 @@ class SshLoginTest : public ::testing::Test {
 
     user_ = "nmssh" + std::to_string(::getpid());
     const std::filesystem::path home = home_.Path();
-    ASSERT_TRUE(RunShell("useradd -M -U -s /bin/sh -p '*' -d " + ShellQuoted(home.string()) + " " + user_));
+    // useradd gives up at once when another one holds /etc/passwd's lock.
+    ASSERT_TRUE(RunShell("for try in 1 2 3 4 5; do useradd -M -U -s /bin/sh -p '*' -d " +
+                         ShellQuoted(home.string()) + " " + user_ +
+                         " && exit 0; sleep 0.2; done; exit 1"));
     created_ = true;
     const passwd* entry = ::getpwnam(user_.c_str());
     ASSERT_NE(entry, nullptr);
@@ -173,16 +176,7 @@ TEST_F(SshLoginTest, ACallerLogsInWithTheirKeyAndLeaves) {
   PtySession caller(Caller());
   ASSERT_TRUE(caller.WaitUntil("the start screen", ShowsBanner, seconds(15)));
   EXPECT_TRUE(caller.Screen().HasTextAt(2, 4, "██  ██ ██████")) << caller.Screen().Dump();
-  caller.Send(" ");
-  ASSERT_TRUE(caller.WaitUntil("the menu", ShowsMenuAwaitingChoice));
-  caller.Send("5\r");
-  ASSERT_TRUE(caller.WaitUntil("the lookup's prompt", ShowsLookupPrompt));
-  caller.Send("999\r");
-  ASSERT_TRUE(caller.WaitUntil("the menu", ShowsMenuAwaitingChoice));
-  caller.Send("7\r");
-  ASSERT_TRUE(caller.WaitUntil("the thank-you line", [](const VtermScreen& screen) {
-    return AnyRowContains(screen, kThankYou);
-  }));
+  ASSERT_TRUE(LookUpAndLeave(caller));
   ASSERT_TRUE(caller.ExitsWith(ExitStatus::Exited(0), seconds(10)));
 }
 
