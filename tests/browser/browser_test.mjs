@@ -367,12 +367,18 @@ async function shellInABoxPage() {
   const user = userInfo();
   const group = spawnSync('id', ['-gn'], { encoding: 'utf8' }).stdout.trim();
   const quoted = (text) => `'${text.replaceAll("'", "'\\''")}'`;
-  // shellinabox says TERM=xterm but knows neither the repeat sequence nor
-  // DECSCUSR; the Linux console's entry asks only for what it draws.
-  const command = [
-    'TERM=linux', 'LANG=C.UTF-8', `NETMERIDIAN_PRINTER=${quoted(path.join(work, 'printer.txt'))}`, 'NETMERIDIAN_LOG=off',
-    quoted(options.program),
-  ].join(' ');
+  // The guide's wrapper for shellinabox (TERM=linux: shellinabox says xterm
+  // but knows neither the repeat sequence nor DECSCUSR), handing on to a
+  // stand-in for the SSH login's wrapper with the test's settings.
+  const login = path.join(work, 'netmeridian-login');
+  writeFileSync(login, [
+    '#!/bin/sh', `cd ${quoted(work)} || exit 1`, 'LC_ALL=C.UTF-8',
+    `NETMERIDIAN_PRINTER=${quoted(path.join(work, 'printer.txt'))}`, 'NETMERIDIAN_LOG=off',
+    'export LC_ALL NETMERIDIAN_PRINTER NETMERIDIAN_LOG', `exec ${quoted(options.program)}`, '',
+  ].join('\n'), { mode: 0o755 });
+  const command = path.join(work, 'netmeridian-shellinabox');
+  writeFileSync(command, withPaths(guideRecipe('browsers.md', '#!/bin/sh\n# The program for a shellinabox caller.'),
+    [['/usr/local/bin/netmeridian-login', login]]), { mode: 0o755 });
   const server = start('shellinaboxd', [
     '--localhost-only', '--disable-ssl', `--port=${port}`, '--no-beep', '--quiet',
     `--service=/:${user.username}:${group}:${work}:${command}`,
