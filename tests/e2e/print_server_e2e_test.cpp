@@ -253,24 +253,42 @@ TEST_F(PrintServerTest, TwentyProgramsAtOnceGiveTwentyWholeJobs) {
   EXPECT_TRUE(kept == expected) << "the jobs are not the twenty printouts";
 }
 
-// The server stopped while the caller fills in the form: the printout
-// cannot be handed over, and the run ends with the message the guide
-// quotes and status 1.
-TEST_F(PrintServerTest, AServerStoppedMidRunIsADeviceFault) {
-  ProgramSession session(ThroughTheServer());
-  ASSERT_TRUE(SignUpToReadyPrompt(session, signup::Account::kLeisureTime));
-  server_->Stop();
-  session.Send("\r");
-  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(1), seconds(20)));
-  std::string output = session.Output();
-  output.erase(0, output.rfind("netmeridian: "));
-  std::erase(output, '\r');
-  std::erase(output, '\n');
-  const std::string expected = "netmeridian: Device fault (printer " +
-                               ThroughTheServer().environment["NETMERIDIAN_PRINTER"].value() +
-                               ": the command failed with exit status 1: lp: Error - The printer "
-                               "or class does not exist.)";
-  EXPECT_TRUE(output.starts_with(expected)) << output;
+// The server stopped while the caller fills in the form, or the queue set
+// to reject jobs: the printout cannot be handed over, and the run ends with
+// lp's words, which the guide quotes, and status 1.
+TEST_F(PrintServerTest, AServerStoppedOrAQueueRejectingIsADeviceFault) {
+  struct Case {
+    const char* what;
+    bool stop;  // otherwise cupsreject
+    std::string complaint;
+  };
+  const Case cases[] = {
+      // The server stops last: the case before needs it.
+      {"the queue rejecting", false, "lp: Destination \"lobby\" is not accepting jobs."},
+      {"the server stopped", true, "lp: Error - The printer or class does not exist."},
+  };
+  for (const Case& fault : cases) {
+    SCOPED_TRACE(fault.what);
+    ProgramSession session(ThroughTheServer());
+    ASSERT_TRUE(SignUpToReadyPrompt(session, signup::Account::kLeisureTime));
+    if (fault.stop) {
+      server_->Stop();
+    } else {
+      ASSERT_TRUE(RunShell(server_->Client("cupsreject ") + kQueueName));
+    }
+    session.Send("\r");
+    ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(1), seconds(20)));
+    std::string output = session.Output();
+    output.erase(0, output.rfind("netmeridian: "));
+    std::erase(output, '\r');
+    std::erase(output, '\n');
+    const std::string expected =
+        "netmeridian: Device fault (printer " +
+        ThroughTheServer().environment["NETMERIDIAN_PRINTER"].value() +
+        ": the command failed with exit status 1: " + fault.complaint + ")";
+    EXPECT_TRUE(output.starts_with(expected)) << output;
+    EXPECT_TRUE(server_->Kept().empty());
+  }
 }
 
 // A disabled queue takes the job: the run ends 0, and the job prints once
