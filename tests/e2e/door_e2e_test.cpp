@@ -18,6 +18,7 @@
 
 #include "e2e/harness/caller_session.h"
 #include "e2e/harness/dialogues.h"
+#include "e2e/harness/guide_recipe.h"
 #include "e2e/harness/keys.h"
 #include "e2e/harness/private_syslog.h"
 #include "e2e/harness/program_session.h"
@@ -416,29 +417,17 @@ TEST(DoorHostTest, DorinfoNamesPastNodeNine) {
 // the drop file's full path ({dropFilePath}) and the node. Only the
 // install's paths point at the build.
 TEST(DoorHostTest, TheGuidesWrapperAsAHostRunsIt) {
-  std::ifstream guide(std::filesystem::path(NETMERIDIAN_SOURCE_DIR) / "doc" / "sysops.md");
-  const std::string text(std::istreambuf_iterator<char>(guide), {});
-  const std::size_t start = text.find("#!/bin/sh\n# The Netmeridian door");
-  ASSERT_NE(start, std::string::npos);
-  std::string script = text.substr(start, text.find("\n```", start) - start + 1);
   test_support::TempFolder installed;
   test_support::TempFolder spool;
+  test_support::TempFolder bin;
   std::filesystem::copy_file(std::filesystem::path(NETMERIDIAN_SOURCE_DIR) / "fonelist.txt",
                              installed.Path() / "fonelist.txt");
-  const std::pair<std::string, std::string> installPaths[] = {
-      {"/usr/share/netmeridian", installed.Path().string()},
-      {"/var/spool/netmeridian", spool.Path().string()},
-      {"/usr/bin/netmeridian", NETMERIDIAN_BINARY},
-  };
-  for (const auto& [path, here] : installPaths) {
-    const std::size_t at = script.find(path);
-    ASSERT_NE(at, std::string::npos) << path << " is not in the wrapper:\n" << script;
-    script.replace(at, path.size(), here);
-  }
-  test_support::TempFolder bin;
+  std::filesystem::create_symlink(NETMERIDIAN_BINARY, bin.Path() / "netmeridian");
   const std::string wrapper = (bin.Path() / "netmeridian-door").string();
-  std::ofstream(wrapper) << script;
-  std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
+  WriteExecutable(wrapper, WithPaths(GuideRecipe("sysops.md", "#!/bin/sh\n# The Netmeridian door"),
+                                     {{"/usr/share/netmeridian", installed.Path().string()},
+                                      {"/var/spool/netmeridian", spool.Path().string()},
+                                      {"PATH=/usr/local/bin:", "PATH=" + bin.Path().string() + ":"}}));
 
   const NodeFolder node("DORINFO0.DEF", DropFileContent(Kind::kDorinfoDef, true, 10));
   PtyOptions options;
@@ -449,18 +438,8 @@ TEST(DoorHostTest, TheGuidesWrapperAsAHostRunsIt) {
                          {"NETMERIDIAN_LOG", "off"}};
   options.workingDirectory = bin.Path().string();
   PtySession session(options);
-  ASSERT_TRUE(session.WaitUntil("the start screen", ShowsBanner));
-  session.Send(" ");
-  ASSERT_TRUE(session.WaitUntil("the menu", ShowsMenuAwaitingChoice));
   // The phone list of the installed folder, which the wrapper went to.
-  session.Send("5\r");
-  ASSERT_TRUE(session.WaitUntil("the lookup's prompt", ShowsLookupPrompt));
-  session.Send("999\r");
-  ASSERT_TRUE(session.WaitUntil("the menu", ShowsMenuAwaitingChoice));
-  session.Send("7\r");
-  ASSERT_TRUE(session.WaitUntil("the thank-you line", [](const VtermScreen& screen) {
-    return AnyRowContains(screen, kThankYou);
-  }));
+  ASSERT_TRUE(LookUpAndLeave(session));
   session.Send(" ");
   ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(0)));
   EXPECT_TRUE(SettingsRestored(session));

@@ -90,6 +90,54 @@ signup::Applicant CardApplicant() {
   return applicant;
 }
 
+signup::Applicant NumberedApplicant(int index) {
+  signup::Applicant applicant = CardApplicant();
+  const std::string number = (index < 10 ? "0" : "") + std::to_string(index);
+  applicant.name = std::string("Applicant ") + static_cast<char>('A' + index) + " Numbered";
+  applicant.socialSecurityNumber = "9876543" + number;
+  applicant.cardNumber = "41119999999999" + number;
+  return applicant;
+}
+
+::testing::AssertionResult StartRunsPrintingAtOnce(int count, const ProgramOptions& together,
+                                                   RunsPrintingAtOnce& runs) {
+  for (int index = 0; index < count; ++index) {
+    runs.alone.push_back(std::make_unique<ProgramSession>());
+    runs.together.push_back(std::make_unique<ProgramSession>(together));
+    for (ProgramSession* session : {runs.alone.back().get(), runs.together.back().get()}) {
+      ::testing::AssertionResult step =
+          signup::ReachApplicantForm(*session, signup::Account::kLeisureTime);
+      if (step) {
+        step = signup::FillApplicantForm(*session, NumberedApplicant(index),
+                                         signup::Account::kLeisureTime);
+      }
+      if (!step) return step << " (applicant " << index << ")";
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+void PrintAtOnce(RunsPrintingAtOnce& runs) {
+  for (auto* group : {&runs.together, &runs.alone}) {
+    for (auto& session : *group) signup::AnswerReadyPrompt(*session, signup::Account::kLeisureTime);
+  }
+}
+
+::testing::AssertionResult LookUpAndLeave(PtySession& session, milliseconds startDeadline) {
+  ::testing::AssertionResult step = session.WaitUntil("the start screen", ShowsBanner, startDeadline);
+  if (!step) return step;
+  session.Send(" ");
+  if (!(step = session.WaitUntil("the menu", ShowsMenuAwaitingChoice))) return step;
+  session.Send("5\r");
+  if (!(step = session.WaitUntil("the lookup's prompt", ShowsLookupPrompt))) return step;
+  session.Send("999\r");
+  if (!(step = session.WaitUntil("the menu again", ShowsMenuAwaitingChoice))) return step;
+  session.Send("7\r");
+  return session.WaitUntil("the thank-you line", [](const VtermScreen& screen) {
+    return AnyRowContains(screen, kThankYou);
+  });
+}
+
 ::testing::AssertionResult SignUpToReadyPrompt(ProgramSession& session, signup::Account account) {
   ::testing::AssertionResult step = signup::ReachApplicantForm(session, account);
   if (step) step = signup::FillApplicantForm(session, CardApplicant(), account);

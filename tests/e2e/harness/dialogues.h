@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,10 @@ inline constexpr std::string_view kLookupPrompt = "Enter area code to display  (
 
 // An applicant who pays by card; for a Leisure Time account, 30 hours.
 signup::Applicant CardApplicant();
+// CardApplicant with a name, a social security number and a card number of
+// applicant `index`'s own (0 to 25), so that a piece of one printout inside
+// another shows.
+signup::Applicant NumberedApplicant(int index);
 // The whole signup of that kind with CardApplicant, up to the ready prompt,
 // before anything is printed.
 ::testing::AssertionResult SignUpToReadyPrompt(ProgramSession& session, signup::Account account);
@@ -35,8 +40,28 @@ signup::Applicant CardApplicant();
 // ... or "N" to it and "N" to the proceed question.
 ::testing::AssertionResult DeclineToProceed(ProgramSession& session);
 
+// Runs that print at the same moment, applicant `index` (NumberedApplicant)
+// in two runs each: `alone` printing to a file of its own, for the printout
+// it should give, and `together` with the settings under test.
+struct RunsPrintingAtOnce {
+  std::vector<std::unique_ptr<ProgramSession>> alone;
+  std::vector<std::unique_ptr<ProgramSession>> together;
+};
+// Starts `count` such pairs of Leisure Time signups and takes each to its
+// ready prompt ...
+::testing::AssertionResult StartRunsPrintingAtOnce(int count, const ProgramOptions& together,
+                                                   RunsPrintingAtOnce& runs);
+// ... and then answers every ready prompt at once, so that they all print.
+void PrintAtOnce(RunsPrintingAtOnce& runs);
+
 // The lookup's prompt on row 7 with the cursor in its field (column 45).
 bool ShowsLookupPrompt(const VtermScreen& screen);
+
+// A caller's short visit, as a login or a door host runs the program: from
+// the start screen a key to the menu, the lookup (its phone list found)
+// left with 999, and choice 7, up to the thank-you line.
+::testing::AssertionResult LookUpAndLeave(PtySession& session,
+                                          milliseconds startDeadline = kDefaultDeadline);
 
 // Everything a user sees of the 80x25 screen: text, colours, blinking and
 // the cursor.
