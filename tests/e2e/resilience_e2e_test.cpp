@@ -159,16 +159,6 @@ PtyOptions UnderJobControl(const TempFolder& folder) {
                            "exit \"$status\"");
 }
 
-// Writes on the program's terminal from outside, as the shell and other
-// programs do while it is stopped.
-void WriteOnTerminalOf(pid_t pid, std::string_view bytes) {
-  const int terminal =
-      ::open(("/proc/" + std::to_string(pid) + "/fd/1").c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  ASSERT_GE(terminal, 0) << std::strerror(errno);
-  EXPECT_EQ(::write(terminal, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  ::close(terminal);
-}
-
 struct SuspendCase {
   const char* how;
   bool bySignal;
@@ -205,7 +195,11 @@ TEST(SuspendTest, StopGivesTheTerminalBackAndContinueRedrawsTheScreen) {
     EXPECT_TRUE(
         OutputLeavesTerminalReset(std::string_view(session.Output()).substr(outputBefore), false));
 
-    WriteOnTerminalOf(*program, "\x1b[0m\x1b[2J\x1b[Hsomething else was here\r\n");
+    // Written on the program's terminal from outside, as the shell and other
+    // programs do while it is stopped.
+    constexpr std::string_view kOther = "\x1b[0m\x1b[2J\x1b[Hsomething else was here\r\n";
+    ASSERT_EQ(::write(session.Terminal(), kOther.data(), kOther.size()),
+              static_cast<ssize_t>(kOther.size()));
     ASSERT_TRUE(session.WaitForText(1, 1, "something else was here"));
     session.Send("\r");  // the shell continues the program
     EXPECT_TRUE(
@@ -229,14 +223,7 @@ TEST(SuspendTest, StopGivesTheTerminalBackAndContinueRedrawsTheScreen) {
 TEST(HangUpTest, TerminalHangingUpEndsTheProgramAtOnce) {
   ProgramSession session;
   ASSERT_TRUE(session.PassStartScreen());
-  const int terminal = ::open(("/proc/" + std::to_string(session.Pid()) + "/fd/0").c_str(),
-                              O_RDWR | O_NOCTTY | O_CLOEXEC);
-  ASSERT_GE(terminal, 0) << std::strerror(errno);
-  const int hungUp = ::ioctl(terminal, TIOCVHANGUP);
-  const int error = errno;
-  ::close(terminal);
-  if (hungUp != 0 && error == EPERM) GTEST_SKIP() << "hanging up a terminal needs CAP_SYS_ADMIN";
-  ASSERT_EQ(hungUp, 0) << std::strerror(error);
+  session.HangUp();
   EXPECT_TRUE(session.ExitsWith(ExitStatus::Exited(129), milliseconds(1000)));
 }
 

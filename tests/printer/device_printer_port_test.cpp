@@ -95,6 +95,9 @@ TEST(DevicePrinterPortTest, AFileOthersMayReadOrWriteIsRefusedGroupAccessIsNot) 
       port.Send("new\r\n");
       port.Close();
     });
+    EXPECT_EQ(ModeOf(path), test.mode) << "the program does not change the file's mode";
+    // Read back by its owner, who may not read a write-only file unless root.
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
     if (test.refused) {
       EXPECT_EQ(message, "Device unavailable (printer " + path +
                              ": other users may read or write this file, and a printout holds "
@@ -105,7 +108,6 @@ TEST(DevicePrinterPortTest, AFileOthersMayReadOrWriteIsRefusedGroupAccessIsNot) 
       EXPECT_EQ(message, "(none)");
       EXPECT_EQ(ReadFileBytes(path), "earlier\r\nnew\r\n");
     }
-    EXPECT_EQ(ModeOf(path), test.mode) << "the program does not change the file's mode";
   }
 }
 
