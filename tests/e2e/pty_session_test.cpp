@@ -190,10 +190,12 @@ TEST(PtySessionTest, FailedWaitShowsTheWholeScreen) {
 
 TEST(PtySessionTest, WaitFailsAtOnceWhenTheProgramHasEnded) {
   PtySession session(Shell("printf 'bye'"));
+  // A deadline far beyond the run: failing well before it is failing at
+  // the end, not at the deadline.
   const auto start = std::chrono::steady_clock::now();
-  const ::testing::AssertionResult result = session.WaitForText(1, 1, "never");
+  const ::testing::AssertionResult result = session.WaitForText(1, 1, "never", milliseconds(60000));
   EXPECT_FALSE(result);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
   EXPECT_NE(std::string(result.message()).find("had ended (exit status 0)"), std::string::npos)
       << result.message();
 }

@@ -23,7 +23,6 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "e2e/harness/caller_session.h"
@@ -491,16 +490,14 @@ TEST(PrintoutTest, GivingUpOnAStuckPrinterEndsAtOnceKeepingWhatWasSent) {
     ASSERT_TRUE(SignUpToReadyPrompt(session, signup::Account::kLeisureTime));
     session.Send("\r");
     // Writes of a line or so are all-or-nothing on a pipe, so the buffer
-    // gets stuck a little short of full: once it stops growing.
-    int stuckAt = 0;
+    // gets stuck a little short of full: once the program sleeps with the
+    // printout under way and the FIFO taking no more, it waits for it.
     ASSERT_TRUE(Eventually([&] {
-      const int before = printer.Waiting();
-      if (before < StuckPrinter::kBuffer / 2) return false;
-      std::this_thread::sleep_for(milliseconds(50));
-      stuckAt = printer.Waiting();
-      return stuckAt == before;
+      return printer.Waiting() >= StuckPrinter::kBuffer / 2 && printer.Full() &&
+             ProcessState(session.Pid()) == 'S';
     })) << printer.Waiting()
         << " bytes printed";
+    const int stuckAt = printer.Waiting();
     ASSERT_TRUE(session.Screen().HasTextAt(1, 1, signup::kReadyPrompt)) << session.Screen().Dump();
 
     if (giveUp.signalNumber != 0) {

@@ -19,6 +19,7 @@
 
 #include "printer/printer_messages.h"
 #include "shell/program_exit.h"
+#include "support/process_state.h"
 #include "support/temp_folder.h"
 
 namespace netmeridian {
@@ -336,12 +337,26 @@ TEST(DevicePrinterPortTest, TheJobHoldsTheLockUntilCloseAndAWaitForItEndsOnASign
       .removeWhenKilled = {},
   });
   DevicePrinterPort second(path, secondWait);
+  // The signal comes once the second job waits for the lock: this thread
+  // asleep inside Send, where only that wait sleeps.
+  const pid_t waiting = ::gettid();
+  std::atomic<bool> sending{false};
   std::thread terminate([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!(sending && test_support::ProcessState(::getpid(), waiting) == 'S') &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     pendingStatus = kExitTerminated;
     [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], "s", 1);
   });
-  EXPECT_EQ(FailureOf([&] { second.Send("second job\r\n"); }, kExitTerminated), "");
+  EXPECT_EQ(FailureOf(
+                [&] {
+                  sending = true;
+                  second.Send("second job\r\n");
+                },
+                kExitTerminated),
+            "");
   terminate.join();
 
   // The first job goes on and ends; a third run then prints after it.
