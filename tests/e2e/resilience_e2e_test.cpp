@@ -65,6 +65,9 @@ TEST(ResizeTest, TooSmallShowsANoticeAndLargeEnoughBringsTheSameScreenBack) {
         session.WaitUntil("the screen exactly as it was, cursor included",
                           [&](const VtermScreen& screen) { return PictureOf(screen) == before; }));
   }
+  // The program goes on with the screen it drew again.
+  session.Send(std::string(keys::kBackspace) + "7\r");
+  EXPECT_TRUE(session.ExitsWith(ExitStatus::Exited(0)));
 }
 
 // Keys typed while the notice is up would act on a screen nobody sees (a
@@ -89,18 +92,6 @@ TEST(ResizeTest, KeysTypedWhileTooSmallAreIgnored) {
       milliseconds(200)));
   session.Choose('5');
   EXPECT_TRUE(session.WaitUntil("a choice typed now is taken", ShowsLookupPrompt));
-}
-
-TEST(ResizeTest, BreakEndsTheProgramWhileTheTerminalIsTooSmall) {
-  ProgramSession session;
-  ASSERT_TRUE(session.PassStartScreen());
-  session.Resize(20, 70);
-  ASSERT_TRUE(session.WaitUntil("the size notice", [](const VtermScreen& screen) {
-    return ShowsSizeNotice(screen, 70, 20);
-  }));
-  session.Send(keys::kCtrlC);
-  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(130), milliseconds(2000)));
-  EXPECT_TRUE(TerminalGivenBack(session));
 }
 
 // A terminal that is too small when the program starts (many open at
@@ -131,16 +122,34 @@ TEST(ResizeTest, TooSmallAtStartWaitsAndStartsOnceLargeEnough) {
   }
 }
 
-TEST(ResizeTest, CtrlCLeavesWhileTooSmallAtStart) {
-  ProgramOptions options;
-  options.rows = 24;
-  ProgramSession session(options);
-  ASSERT_TRUE(session.WaitUntil("the notice", [](const VtermScreen& screen) {
-    return AnyRowContains(screen, "80x25");
-  }));
-  session.Send(keys::kCtrlC);
-  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(130), milliseconds(2000)));
-  EXPECT_TRUE(SettingsRestored(session));
+// Ctrl+C ends the program while its size notice is up, whether the
+// terminal shrank under a screen or was too small from the start; the
+// terminal is given back either way.
+TEST(ResizeTest, BreakEndsTheProgramWhileTheTerminalIsTooSmall) {
+  const struct {
+    const char* when;
+    bool atStart;  // too small from the start, or shrunk at the menu
+    SmallSize small;
+  } cases[] = {{"shrunk at the menu", false, {20, 70}}, {"too small at the start", true, {24, 80}}};
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.when);
+    ProgramOptions options;
+    if (test.atStart) {
+      options.rows = test.small.rows;
+      options.columns = test.small.columns;
+    }
+    ProgramSession session(options);
+    if (!test.atStart) {
+      ASSERT_TRUE(session.PassStartScreen());
+      session.Resize(test.small.rows, test.small.columns);
+    }
+    ASSERT_TRUE(session.WaitUntil("the size notice", [&](const VtermScreen& screen) {
+      return ShowsSizeNotice(screen, test.small.columns, test.small.rows);
+    }));
+    session.Send(keys::kCtrlC);
+    ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(130), milliseconds(2000)));
+    EXPECT_TRUE(TerminalGivenBack(session));
+  }
 }
 
 // A shell with job control, as a user's login shell runs the program: it
@@ -580,22 +589,27 @@ std::size_t FloodThenBreak(int keys, int screen, std::string& shown) {
 // with 130. The Break waits behind some 64 KB of keys, which a build with
 // sanitizers takes its time to get through; before the queue was bounded,
 // it waited behind the whole flood.
-TEST(KeyFloodTest, CtrlCDuringAFloodOfKeysEndsTheProgramOnATerminal) {
-  ProgramSession session;
-  ASSERT_TRUE(session.PassStartScreen());
-  ASSERT_TRUE(session.WaitUntil("the menu", ShowsMenuAwaitingChoice));
-  std::size_t flooded = 0;
-  session.LendMaster([&](int master) {
-    std::string shown;
-    flooded = FloodThenBreak(master, master, shown);
-    return shown;
-  });
-  SCOPED_TRACE(std::to_string(flooded) + " bytes of keys sent");
-  EXPECT_TRUE(session.ExitsWith(ExitStatus::Exited(130), std::chrono::seconds(100)));
-  EXPECT_TRUE(SettingsRestored(session));
-}
+enum class FloodedLine { kTerminal, kDoorOnPipes };
 
-TEST(KeyFloodTest, CtrlCDuringAFloodOfKeysEndsTheProgramAsADoorOnPipes) {
+class KeyFloodTest : public ::testing::TestWithParam<FloodedLine> {};
+
+TEST_P(KeyFloodTest, CtrlCDuringAFloodOfKeysEndsTheProgram) {
+  std::size_t flooded = 0;
+  const auto flood = [&flooded](int keys, int screen) {
+    std::string shown;
+    flooded = FloodThenBreak(keys, screen, shown);
+    return shown;
+  };
+  if (GetParam() == FloodedLine::kTerminal) {
+    ProgramSession session;
+    ASSERT_TRUE(session.PassStartScreen());
+    session.LendMaster([&](int master) { return flood(master, master); });
+    SCOPED_TRACE(std::to_string(flooded) + " bytes of keys sent");
+    EXPECT_TRUE(session.ExitsWith(ExitStatus::Exited(130), std::chrono::seconds(100)));
+    // A terminal has modes to give back; a door's pipes have none.
+    EXPECT_TRUE(SettingsRestored(session));
+    return;
+  }
   TempFolder folder;
   const std::string dropFile = (folder.Path() / "DORINFO1.DEF").string();
   std::ofstream(dropFile, std::ios::binary)
@@ -609,15 +623,17 @@ TEST(KeyFloodTest, CtrlCDuringAFloodOfKeysEndsTheProgramAsADoorOnPipes) {
   ASSERT_TRUE(session.WaitUntil("the start screen", ShowsBanner));
   session.Send(" ");
   ASSERT_TRUE(session.WaitUntil("the menu", ShowsMenuAwaitingChoice));
-  std::size_t flooded = 0;
-  session.LendEnds([&](int keys, int screen) {
-    std::string shown;
-    flooded = FloodThenBreak(keys, screen, shown);
-    return shown;
-  });
+  session.LendEnds(flood);
   SCOPED_TRACE(std::to_string(flooded) + " bytes of keys sent");
   EXPECT_TRUE(session.ExitsWith(ExitStatus::Exited(130), std::chrono::seconds(100)));
 }
+
+INSTANTIATE_TEST_SUITE_P(EachLine, KeyFloodTest,
+                         ::testing::Values(FloodedLine::kTerminal, FloodedLine::kDoorOnPipes),
+                         [](const ::testing::TestParamInfo<FloodedLine>& info) {
+                           return info.param == FloodedLine::kTerminal ? "OnATerminal"
+                                                                       : "AsADoorOnPipes";
+                         });
 
 }  // namespace
 }  // namespace netmeridian::e2e
