@@ -11,10 +11,11 @@ comes from ctest's log of that run in BUILD_DIR
 (Testing/Temporary/LastTest.log). The reason is GoogleTest's skip message,
 or else what the test printed about skipping, or its last line.
 
-With --allowed, every skip must match a line of FILE (a test name or a
-shell-style pattern, a colon, and why it may skip); any other skip makes
-the exit status 1. A test that ctest did not run at all (a missing
-program, a failed fixture) is ctest's failure already and is only listed.
+With --allowed, every skipped or disabled test must match a line of FILE
+(a test name or a shell-style pattern, a colon, and why it may skip); any
+other makes the exit status 1. A test that ctest could not run at all (a
+missing program, a failed fixture) is ctest's failure already and is only
+listed.
 """
 
 import fnmatch
@@ -22,8 +23,8 @@ import os
 import re
 import sys
 
-# "12/391 Testing: Name" opens a test's record; "<end of output>" closes
-# its output; the verdict follows.
+# In LastTest.log, "12/391 Testing: Name" opens a test's record, "Output:"
+# and a rule open its output, "<end of output>" closes it.
 OPENING = re.compile(r"^\d+/\d+ Testing: (?P<name>.+?)\s*$")
 GTEST_SKIPPED = re.compile(r"^.*:\d+: Skipped$")
 GTEST_MARK = re.compile(r"^\[  SKIPPED \]")
@@ -113,7 +114,7 @@ def main(arguments):
     refused = []
     for suite, name, kind, reason in skipped:
         note = ""
-        if allowed is not None and kind == "Skipped":
+        if allowed is not None and kind != "Not Run":
             if not any(fnmatch.fnmatchcase(name, pattern) for pattern, _ in allowed):
                 refused.append(name)
                 note = "  [not in the allowed list]"
