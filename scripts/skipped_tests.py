@@ -58,7 +58,9 @@ def skip_reason(output):
         if GTEST_SKIPPED.match(line):
             message = []
             for after in output[start + 1:]:
-                if GTEST_MARK.match(after):
+                # The message ends at the skip's mark, or at the scoped
+                # traces that gtest adds after it.
+                if GTEST_MARK.match(after) or after.startswith("Google Test trace:"):
                     break
                 if after.strip():
                     message.append(after.strip())

@@ -14,8 +14,8 @@ cmake_minimum_required(VERSION 3.25)
 project(skips NONE)
 enable_testing()
 add_test(NAME Suite.GtestSkips COMMAND sh -c "printf '%s\n' '[ RUN      ] Suite.GtestSkips' \
-  'suite_test.cpp:12: Skipped' 'needs root,' 'in a namespace of its own' '' \
-  '[  SKIPPED ] Suite.GtestSkips (0 ms)'")
+  'suite_test.cpp:12: Skipped' 'needs root,' 'in a namespace of its own' 'Google Test trace:' \
+  'suite_test.cpp:10: a trace' '' '[  SKIPPED ] Suite.GtestSkips (0 ms)'")
 set_tests_properties(Suite.GtestSkips PROPERTIES SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
 add_test(NAME script_skips COMMAND sh -c "echo 'SKIPPED: node is missing'; exit 77")
 set_tests_properties(script_skips PROPERTIES SKIP_RETURN_CODE 77)
