@@ -12,7 +12,7 @@
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import {
-  copyFileSync, mkdirSync, mkdtempSync, readdirSync, readlinkSync, rmSync, symlinkSync, writeFileSync,
+  copyFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, symlinkSync, writeFileSync,
 } from 'node:fs';
 import { createRequire } from 'node:module';
 import { createServer, connect } from 'node:net';
@@ -202,17 +202,30 @@ function readXtermScreen() {
   };
 }
 
-// The program's processes that run in this test's folder.
+// The program's processes that this test started (through the server it
+// runs). Known by their name and parent in /proc/PID/stat, which anyone may
+// read: the program is not dumpable, so its exe and cwd links are root's
+// alone.
+function statOf(pid) {
+  const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+  const close = stat.lastIndexOf(')');
+  const [state, parent] = stat.slice(close + 2).split(' ');
+  return { name: stat.slice(stat.indexOf('(') + 1, close), state, parent: Number(parent) };
+}
+
 function programsRunning() {
+  const name = path.basename(options.program).slice(0, 15);  // the kernel keeps 15 characters
   const found = [];
   for (const entry of readdirSync('/proc')) {
     if (!/^[0-9]+$/.test(entry)) continue;
     try {
-      if (readlinkSync(`/proc/${entry}/exe`) === options.program && readlinkSync(`/proc/${entry}/cwd`) === work) {
-        found.push(Number(entry));
-      }
+      const stat = statOf(entry);
+      if (stat.name !== name || stat.state === 'Z') continue;  // a zombie has ended
+      let ancestor = stat.parent;
+      while (ancestor > 1 && ancestor !== process.pid) ancestor = statOf(ancestor).parent;
+      if (ancestor === process.pid) found.push(Number(entry));
     } catch {
-      // gone already, or another user's
+      // gone already
     }
   }
   return found;

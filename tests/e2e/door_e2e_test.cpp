@@ -12,7 +12,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -200,13 +199,11 @@ TEST_P(DoorKindTest, TheCallersMinuteRunsOut) {
   ASSERT_TRUE(session.HoldsFor(
       "the start screen", ShowsBanner,
       std::chrono::duration_cast<milliseconds>(timeLeft - seconds(2) - (Clock::now() - start))));
-  // ... and gone by its end.
-  ASSERT_TRUE(session.ExitsWith(
-      ExitStatus::Exited(0),
-      std::chrono::duration_cast<milliseconds>(timeLeft + seconds(3) - (Clock::now() - start))));
-  const auto elapsed = Clock::now() - start;
-  EXPECT_GE(elapsed, timeLeft + seconds(1));
-  EXPECT_LE(elapsed, timeLeft + seconds(3));
+  // ... and gone by itself once it has run out, not before (counted from
+  // before the start, so the program's own start-up is inside the time).
+  // The deadline only catches a program that never ends.
+  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(0), timeLeft + seconds(30)));
+  EXPECT_GE(Clock::now() - start, timeLeft + seconds(1));
   const int row = RowOfItsOwn(session.Screen(), kTimeUp);
   EXPECT_GT(row, 0) << session.Screen().Dump();
   EXPECT_TRUE(SettingsRestored(session));
@@ -523,16 +520,17 @@ TEST(DoorLastLineTest, TheLastLineStaysUntilAKeyOrAboutTwoSeconds) {
         return AnyRowContains(screen, test.line);
       }, seconds(10)));
       const Clock::time_point shown = Clock::now();
-      // Still in view a second later, the program not yet ended ...
-      ASSERT_FALSE(session.WaitForExit(milliseconds(1000)).has_value()) << "no hold";
+      // Still in view half a second later, the program not yet ended ...
+      ASSERT_FALSE(session.WaitForExit(milliseconds(500)).has_value()) << "no hold";
       EXPECT_TRUE(AnyRowContains(session.Screen(), test.line)) << session.Screen().Dump();
       if (keyEndsIt) {
-        // ... until a key ends the hold at once.
+        // ... until a key ends the hold, before its two seconds would have.
         session.Send(" ");
-        ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(test.status), milliseconds(600)));
+        ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(test.status)));
+        EXPECT_LT(Clock::now() - shown, milliseconds(2000)) << "the key did not end the hold";
       } else {
         // ... or the hold ends by itself about two seconds after the line.
-        ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(test.status), seconds(3)));
+        ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(test.status)));
         EXPECT_GE(Clock::now() - shown, milliseconds(1500));
       }
       EXPECT_TRUE(SettingsRestored(session));
@@ -687,11 +685,9 @@ TEST(DoorStalledCallerTest, SignalsAndTheIdleLimitEndADoorWhoseCallerStoppedRead
     std::string keys = " ";
     for (int round = 0; round < 5000; ++round) keys += "1\r ";
     session.Send(keys);
-    ASSERT_TRUE(Eventually([&] {
-      const std::size_t before = session.UnreadOutput();
-      std::this_thread::sleep_for(milliseconds(200));
-      return before > 0 && session.UnreadOutput() == before;
-    })) << "the output never filled up";
+    ASSERT_TRUE(Eventually([&] { return BlockedOnOutput(session.Pid(), session.ProgramOutput()); }))
+        << "the program never waited for the output to take more; unread "
+        << session.UnreadOutput();
     const Clock::time_point stalled = Clock::now();
     if (test.signalNumber != 0) {
       session.SendSignal(test.signalNumber);

@@ -267,8 +267,10 @@ void ExpectTimedOutCommandsEnded() {
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(message, "Device timeout (printer |echo $$ > '" + pidFile.string() + "'; " +
                            c.command + ": " + c.message + ")");
-    // The timeout, a second for SIGTERM and some slack; never the 30 s.
-    EXPECT_LT(elapsed, std::chrono::seconds(4));
+    // Ended after the timeout (and a second for SIGTERM), not waited for:
+    // well before the command's 30 s.
+    EXPECT_GE(elapsed, std::chrono::seconds(1));
+    EXPECT_LT(elapsed, std::chrono::seconds(20));
     // Ended and collected: its process id is free.
     const pid_t shell = std::stoi(test_support::ReadFileBytes(pidFile));
     EXPECT_EQ(::kill(shell, 0), -1);

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "shell/memory_console.h"
+#include "support/memory_console.h"
 #include "vt/cp437.h"
 #include "vt/terminal_renderer.h"
 #include "vt/vt_screen.h"

@@ -1,6 +1,9 @@
 #include "e2e/harness/dialogues.h"
 
 #include <fcntl.h>
+#include <linux/sock_diag.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -222,6 +225,16 @@ int StuckPrinter::Waiting() const {
   return bytes;
 }
 
+bool StuckPrinter::Full() const {
+  // A writer's end of its own for the question: the reader is there, so
+  // the open does not wait.
+  const int writer = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (writer < 0) return false;
+  const bool full = TakesNoMore(writer);
+  ::close(writer);
+  return full;
+}
+
 std::string StuckPrinter::TakeAll() {
   std::string taken;
   char buffer[4096];
@@ -313,15 +326,21 @@ std::vector<std::vector<int>> SgrParameterLists(std::string_view output) {
   return lists;
 }
 
-std::optional<char> ProcessState(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return std::nullopt;
-  // The command name in parentheses may hold blanks: the state follows the
-  // last ')'.
-  const std::size_t close = line.rfind(')');
-  if (close == std::string::npos || close + 2 >= line.size()) return std::nullopt;
-  return line[close + 2];
+bool TakesNoMore(int descriptor) {
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0) return false;
+  if (S_ISSOCK(status.st_mode)) {
+    std::uint32_t memory[SK_MEMINFO_VARS] = {};
+    socklen_t length = sizeof memory;
+    if (::getsockopt(descriptor, SOL_SOCKET, SO_MEMINFO, memory, &length) != 0) return false;
+    return memory[SK_MEMINFO_WMEM_QUEUED] >= memory[SK_MEMINFO_SNDBUF];
+  }
+  pollfd writable{descriptor, POLLOUT, 0};
+  return ::poll(&writable, 1, 0) == 0;
+}
+
+bool BlockedOnOutput(pid_t pid, int output) {
+  return TakesNoMore(output) && ProcessState(pid) == 'S';
 }
 
 std::optional<pid_t> WaitForChild(pid_t pid, milliseconds deadline) {

@@ -14,6 +14,7 @@
 #include "e2e/harness/program_session.h"
 #include "e2e/harness/pty_session.h"
 #include "e2e/harness/signup_dialogue.h"
+#include "support/process_state.h"
 #include "support/temp_folder.h"
 
 // Key scripts that walk the program to its ways out, as a user does;
@@ -97,6 +98,8 @@ class StuckPrinter {
   std::string Path() const { return path_.string(); }
   // The bytes printed and not yet taken.
   int Waiting() const;
+  // The FIFO takes no byte more now (TakesNoMore of a writer's end).
+  bool Full() const;
   // Everything there is to read now.
   std::string TakeAll();
 
@@ -125,7 +128,17 @@ std::vector<std::vector<int>> SgrParameterLists(std::string_view output);
 
 // The state letter of /proc/PID/stat ('S' sleeping, 'T' stopped, ...);
 // empty when the process has gone.
-std::optional<char> ProcessState(pid_t pid);
+using test_support::ProcessState;
+// Whether a write on `descriptor` would take nothing now: an end of what
+// the program writes to that the test holds as well (a pipe's or FIFO's
+// writing end, a pty's program side, a socket). A socket takes no more
+// once its send buffer is spent, so the program's next write gets EAGAIN;
+// a pipe or pty once it polls as not writable.
+bool TakesNoMore(int descriptor);
+// The program waits to write: it sleeps while `output` (as TakesNoMore)
+// takes nothing. Neither the program's wait channel nor its descriptors
+// are needed, which a program that is not dumpable keeps from all but root.
+bool BlockedOnOutput(pid_t pid, int output);
 // The first child of `pid`, once it has one (within the deadline).
 std::optional<pid_t> WaitForChild(pid_t pid, milliseconds deadline = kDefaultDeadline);
 // Polls `condition` every few milliseconds up to the deadline: for facts
