@@ -155,7 +155,7 @@ namespace {
   return CursorAt(session, 13, 70);
 }
 
-::testing::AssertionResult ReachApplicantForm(const Dialogue& session, Account account) {
+::testing::AssertionResult ReachPrinterWarning(const Dialogue& session, Account account) {
   ::testing::AssertionResult step = StartSignup(session);
   if (account == Account::kLeisureTime) {
     if (step) step = AnswerAt(session, 13, 70, "Y");
@@ -172,6 +172,11 @@ namespace {
     if (step) step = AnswerAt(session, 20, 62, "Y");
   }
   if (step) step = WaitForText(session, 2, 1, kPrinterWarning);
+  return step;
+}
+
+::testing::AssertionResult ReachApplicantForm(const Dialogue& session, Account account) {
+  ::testing::AssertionResult step = ReachPrinterWarning(session, account);
   if (step) session.send("x");
   if (step) step = WaitForText(session, 2, 3, kFormTitle);
   return step;
@@ -214,6 +219,9 @@ void AnswerReadyPrompt(const Dialogue& session, Account account) {
 }
 ::testing::AssertionResult StartSignup(ProgramSession& session) {
   return StartSignup(DialogueOf(session));
+}
+::testing::AssertionResult ReachPrinterWarning(ProgramSession& session, Account account) {
+  return ReachPrinterWarning(DialogueOf(session), account);
 }
 ::testing::AssertionResult ReachApplicantForm(ProgramSession& session, Account account) {
   return ReachApplicantForm(DialogueOf(session), account);

@@ -92,7 +92,10 @@ Dialogue DialogueOf(CallerSession& session);
 ::testing::AssertionResult StartSignup(const Dialogue& session);
 ::testing::AssertionResult StartSignup(ProgramSession& session);
 // From the program's start through the account questions and the proceed
-// question to the printer warning, which is answered with a key.
+// question to the printer warning, which waits for its key.
+::testing::AssertionResult ReachPrinterWarning(const Dialogue& session, Account account);
+::testing::AssertionResult ReachPrinterWarning(ProgramSession& session, Account account);
+// As ReachPrinterWarning, the warning answered with a key.
 ::testing::AssertionResult ReachApplicantForm(const Dialogue& session, Account account);
 ::testing::AssertionResult ReachApplicantForm(ProgramSession& session, Account account);
 // Every step of the form; succeeds once the ready prompt is shown.
