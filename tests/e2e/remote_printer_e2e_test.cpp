@@ -309,9 +309,17 @@ TEST(TerminalPrinterTest, RealXtermPrintsTheSameBytesAsTheFileDestination) {
 
 // zmodem:NAME
 
-// The program as a door on node 3 (an ENiGMA DOOR32.SYS in `nodeFolder`),
-// printing to the caller by ZMODEM as application.txt, a printout it
+// The program printing to the caller by ZMODEM as `name`, a printout it
 // cannot deliver kept in `temporary`.
+ProgramOptions ZmodemOptions(const fs::path& temporary, const std::string& name = "application.txt") {
+  ProgramOptions options;
+  options.environment["NETMERIDIAN_PRINTER"] = "zmodem:" + name;
+  options.environment["TMPDIR"] = temporary.string();
+  return options;
+}
+
+// The same as a door on node 3 (an ENiGMA DOOR32.SYS in `nodeFolder`, or
+// another drop file), printing as application.txt.
 ProgramOptions ZmodemDoor(const fs::path& nodeFolder, const fs::path& temporary,
                           const std::string& dropFile = "DOOR32.SYS",
                           const std::string& content =
@@ -319,12 +327,10 @@ ProgramOptions ZmodemDoor(const fs::path& nodeFolder, const fs::path& temporary,
                               "1\r\n3\r\n") {
   const fs::path path = nodeFolder / dropFile;
   std::ofstream(path, std::ios::binary) << content;
-  ProgramOptions options;
+  ProgramOptions options = ZmodemOptions(temporary);
   options.arguments = {"--door", path.string()};
   if (dropFile == "CHAIN.TXT") options.arguments.insert(options.arguments.end(), {"--node", "3"});
-  options.environment["NETMERIDIAN_PRINTER"] = "zmodem:application.txt";
   options.environment["NETMERIDIAN_CHARSET"] = "UTF-8";
-  options.environment["TMPDIR"] = temporary.string();
   return options;
 }
 
@@ -356,14 +362,9 @@ TEST(ZmodemPrinterTest, CallerReceivesThePrintoutHoweverRzIsStarted) {
     test_support::TempFolder temporary;
     test_support::TempFolder downloads;
     test_support::TempFolder nodeFolder;
-    ProgramOptions options;
     const std::string name = test.door ? "application.txt" : "my application.txt";
-    if (test.door) {
-      options = ZmodemDoor(nodeFolder.Path(), temporary.Path());
-    } else {
-      options.environment["NETMERIDIAN_PRINTER"] = "zmodem:" + name;
-      options.environment["TMPDIR"] = temporary.Path().string();
-    }
+    const ProgramOptions options = test.door ? ZmodemDoor(nodeFolder.Path(), temporary.Path())
+                                             : ZmodemOptions(temporary.Path(), name);
     ProgramSession session(options);
     const RzLine line{.start = test.start, .hostAddsCrBeforeLf = test.door};
     if (test.start == Start::kBeforeTheOffer) {
@@ -459,9 +460,7 @@ TEST(ZmodemPrinterTest, TheWaitNamesTheFileAndCtrlCCancelsIt) {
   // where the test may have a log of its own (as root).
   PrivateSyslog syslog;
   test_support::TempFolder temporary;
-  ProgramOptions options;
-  options.environment["NETMERIDIAN_PRINTER"] = "zmodem:" + name;
-  options.environment["TMPDIR"] = temporary.Path().string();
+  ProgramOptions options = ZmodemOptions(temporary.Path(), name);
   options.environment["NETMERIDIAN_LOG"] = "on";
   ProgramSession session(options);
   ASSERT_TRUE(SignUp(session, CardApplicant(), Account::kLeisureTime));
@@ -507,9 +506,7 @@ TEST(ZmodemPrinterTest, ACrashOrKillAtTheWaitLeavesNothingOnDisk) {
   for (const int signalNumber : {SIGSEGV, SIGKILL}) {
     SCOPED_TRACE(strsignal(signalNumber));
     test_support::TempFolder temporary;
-    ProgramOptions options;
-    options.environment["NETMERIDIAN_PRINTER"] = "zmodem:application.txt";
-    options.environment["TMPDIR"] = temporary.Path().string();
+    ProgramOptions options = ZmodemOptions(temporary.Path());
     ProgramSession session(options);
     ASSERT_TRUE(SignUp(session, CardApplicant(), Account::kLeisureTime));
     ASSERT_TRUE(AwaitZmodemOffer(session));
@@ -529,9 +526,7 @@ TEST(ZmodemPrinterTest, ROffersTheFileAgain) {
   ASSERT_FALSE(toFile.printout.empty());
   test_support::TempFolder temporary;
   test_support::TempFolder downloads;
-  ProgramOptions options;
-  options.environment["NETMERIDIAN_PRINTER"] = "zmodem:application.txt";
-  options.environment["TMPDIR"] = temporary.Path().string();
+  ProgramOptions options = ZmodemOptions(temporary.Path());
   ProgramSession session(options);
   ASSERT_TRUE(SignUp(session, CardApplicant(), Account::kLeisureTime));
   ASSERT_TRUE(AwaitZmodemOffer(session));
@@ -594,9 +589,7 @@ TEST(ZmodemPrinterTest, TransferThatFailsKeepsThePrintoutInAPrivateFile) {
     SCOPED_TRACE(test.name);
     test_support::TempFolder temporary;
     test_support::TempFolder downloads;
-    ProgramOptions options;
-    options.environment["NETMERIDIAN_PRINTER"] = "zmodem:" + name;
-    options.environment["TMPDIR"] = temporary.Path().string();
+    ProgramOptions options = ZmodemOptions(temporary.Path(), name);
     ProgramSession session(options);
     ASSERT_TRUE(SignUp(session, CardApplicant(), Account::kLeisureTime));
     ASSERT_TRUE(AwaitZmodemOffer(session));
