@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -23,8 +24,6 @@
 #include "support/environment_setting.h"
 #include "support/program_end.h"
 #include "support/temp_folder.h"
-
-extern char** environ;
 
 namespace netmeridian {
 namespace {
@@ -65,7 +64,10 @@ class RzOnALine {
     char rz[] = "rz";
     char quiet[] = "-q";
     char* arguments[] = {rz, quiet, nullptr};
-    EXPECT_EQ(::posix_spawnp(&rz_, "rz", &actions, nullptr, arguments, environ), 0);
+    // rz needs nothing of the test's environment but the way to itself.
+    std::string path = std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+    char* environment[] = {path.data(), nullptr};
+    EXPECT_EQ(::posix_spawnp(&rz_, "rz", &actions, nullptr, arguments, environment), 0);
     posix_spawn_file_actions_destroy(&actions);
     ::close(toRz[1]);
     relay_ = std::thread([this, far = line[1], rzEnd = toRz[0]] { Relay(far, rzEnd); });
