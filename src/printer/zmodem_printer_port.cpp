@@ -117,11 +117,11 @@ void ZmodemPrinterPort::Close() {
   Offer offer = Offer::kAgain;
   bool lent = false;
   try {
-    while (offer == Offer::kAgain) {
-      lent = terminal_.transfer &&
-             terminal_.transfer([&](const PrinterTerminal::Line& line) { offer = OfferFile(line); });
-      if (!lent) break;
-    }
+    // R offers the file again, its notice again below, while the terminal
+    // stays lent: the screen is drawn once, at the end.
+    lent = terminal_.transfer && terminal_.transfer([&](const PrinterTerminal::Line& line) {
+      while (offer == Offer::kAgain) offer = OfferFile(line);
+    });
   } catch (ProgramExit& exit) {
     // A hang-up, SIGTERM or the end of the caller's time: the program ends
     // as it would anywhere, with the printout kept.
