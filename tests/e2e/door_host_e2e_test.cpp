@@ -128,6 +128,7 @@ TEST(DoorHostTest, AnAnsiCallerUnderTheHostsXtermGetsTheAnsiBbsProfile) {
 
   const std::string& wire = session.Output();
   EXPECT_EQ(CountOf(wire, std::regex("\x1b\\[[0-9]*b")), 0u) << "no REP";
+  EXPECT_EQ(wire.find("\x1b[6n"), std::string::npos) << "no question whether it repeats";
   EXPECT_EQ(wire.find("\x1b[?1h"), std::string::npos) << "no cursor-key mode";
   EXPECT_EQ(wire.find("\x1b="), std::string::npos) << "no keypad mode";
   EXPECT_EQ(CountOf(wire, std::regex("\x1b\\[[0-9]* q")), 0u) << "no DECSCUSR";
