@@ -28,9 +28,11 @@ import perf_report  # noqa: E402
 TYPED_CHARACTER_AIM = 16
 
 
-def run_on_pty(argv, steps, encode, env, cwd=None, long_wait_ms=None):
-    """[(label, bytes)] for the first screen and every key of `steps`."""
-    session = perf_pty.PtySession(argv, env, cwd, long_wait_ms)
+def run_on_pty(argv, steps, encode, env, cwd=None, long_wait_ms=None, utf8=True):
+    """[(label, bytes)] for the first screen and every key of `steps`, on a
+    terminal that answers as libvterm does (in UTF-8 or, utf8=False, one
+    byte a character)."""
+    session = perf_pty.PtySession(argv, env, cwd, long_wait_ms, utf8=utf8)
     recorded = []
     try:
         recorded.append(("start", session.wait_idle()))

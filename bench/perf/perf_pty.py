@@ -122,11 +122,12 @@ class VtermTerminal:
     """libvterm, the terminal the benchmarks read the screens through, as
     the terminal on the pty: it takes what the program writes and answers
     its questions (where the cursor is, after a repeat it has carried out)
-    as xterm does."""
+    as xterm does. With utf8=False it reads one byte a character, as a
+    terminal in code page 437 does."""
 
     _library = None
 
-    def __init__(self, rows=ROWS, columns=COLUMNS):
+    def __init__(self, rows=ROWS, columns=COLUMNS, utf8=True):
         if VtermTerminal._library is None:
             library = ctypes.CDLL(ctypes.util.find_library("vterm") or "libvterm.so.0")
             library.vterm_new.restype = ctypes.c_void_p
@@ -142,7 +143,7 @@ class VtermTerminal:
             library.vterm_output_read.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_size_t]
             VtermTerminal._library = library
         self._vterm = VtermTerminal._library.vterm_new(rows, columns)
-        VtermTerminal._library.vterm_set_utf8(self._vterm, 1)
+        VtermTerminal._library.vterm_set_utf8(self._vterm, 1 if utf8 else 0)
         VtermTerminal._library.vterm_screen_reset(
             VtermTerminal._library.vterm_obtain_screen(self._vterm), 1)
 
@@ -171,12 +172,12 @@ class ProgramEnded(Exception):
 class PtySession:
     """One program on its own pseudo-terminal of 80x25, with libvterm as
     the terminal that answers its questions (answering=False: a terminal
-    that answers none)."""
+    that answers none; utf8=False: a terminal of one byte a character)."""
 
-    def __init__(self, argv, env, cwd=None, long_wait_ms=None, answering=True):
+    def __init__(self, argv, env, cwd=None, long_wait_ms=None, answering=True, utf8=True):
         self.argv = argv
         self.long_wait_ms = long_wait_ms
-        self.terminal = VtermTerminal() if answering else None
+        self.terminal = VtermTerminal(utf8=utf8) if answering else None
         self.output = bytearray()
         self.exit_status = None
         self.rusage = None

@@ -2,21 +2,19 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <utility>
 
 namespace netmeridian {
 
 namespace {
 
-// Three repeats: a terminal that draws the glyph two columns wide (an
-// ambiguous-width character in an East Asian setting) reports another
-// column whether or not it repeated, and so gets no repeat, which it could
-// not use anyway.
-constexpr int kRepeats = 3;
-constexpr int kRepeatedColumn = 1 + 1 + kRepeats;
-
-constexpr int kAsciiRow = 2;
-constexpr int kOtherRow = 3;
+constexpr int kRow = 2;
+// The ASCII glyph is repeated twice and the other once, so that each of
+// the four outcomes leaves the cursor in a column of its own: from column
+// 1, the two glyphs take two columns, the ASCII repeats two more and the
+// other's one more.
+constexpr int kAsciiRepeats = 2;
+constexpr int kOtherRepeats = 1;
+constexpr int kColumnAfterGlyphs = 3;
 
 bool IsAscii(std::string_view glyph) {
   return std::all_of(glyph.begin(), glyph.end(),
@@ -35,11 +33,6 @@ std::string OtherGlyph(const CharacterSet& characters) {
   return {};
 }
 
-std::string Ask(int row, const std::string& glyph) {
-  return "\x1b[" + std::to_string(row) + "H" + glyph + "\x1b[" + std::to_string(kRepeats) + "b" +
-         "\x1b[6n";
-}
-
 }  // namespace
 
 bool MayRepeat(const RepeatableGlyphs& repeatable, std::string_view glyph) {
@@ -47,35 +40,33 @@ bool MayRepeat(const RepeatableGlyphs& repeatable, std::string_view glyph) {
   return ascii ? repeatable.ascii : repeatable.other;
 }
 
-RepeatProbe::RepeatProbe(const TerminalProfile& profile) {
-  if (!profile.capabilities.repeatCharacter) {
-    asked_ = true;  // nothing to ask: the renderer has no repeat to use
-    return;
-  }
-  // Every character set the program takes keeps ASCII as it is.
-  ascii_ = Question{kAsciiRow, "#", State::kNotAsked};
-  other_ = Question{kOtherRow, OtherGlyph(profile.characters), State::kNotAsked};
-}
+RepeatProbe::RepeatProbe(const TerminalProfile& profile)
+    // Nothing to ask where the renderer has no repeat to use.
+    : state_(profile.capabilities.repeatCharacter ? State::kNotAsked : State::kAnswered),
+      otherGlyph_(OtherGlyph(profile.characters)) {}
 
 std::string RepeatProbe::TakeQuestion() {
-  if (std::exchange(asked_, true)) return {};
-  std::string question;
-  for (Question* asked : {&ascii_, &other_}) {
-    if (asked->glyph.empty()) continue;
-    question += Ask(asked->row, asked->glyph);
-    asked->state = State::kAsked;
-  }
-  return question;
+  if (state_ != State::kNotAsked) return {};
+  state_ = State::kAsked;
+  // Every character set the program takes keeps ASCII as it is.
+  std::string question = "\x1b[" + std::to_string(kRow) + "H#\x1b[" +
+                         std::to_string(kAsciiRepeats) + "b";
+  if (!otherGlyph_.empty()) question += otherGlyph_ + "\x1b[b";
+  return question + "\x1b[6n";
 }
 
 bool RepeatProbe::Hear(const CursorPositionReport& report) {
-  return Settle(ascii_, report, shown_.ascii) || Settle(other_, report, shown_.other);
-}
-
-bool RepeatProbe::Settle(Question& question, const CursorPositionReport& report, bool& shown) {
-  if (question.state != State::kAsked || report.row != question.row) return false;
-  question.state = State::kAnswered;
-  shown = report.column == kRepeatedColumn;
+  if (state_ != State::kAsked || report.row != kRow) return false;
+  state_ = State::kAnswered;
+  const bool withOther = !otherGlyph_.empty();
+  const int moved = report.column - (withOther ? kColumnAfterGlyphs : kColumnAfterGlyphs - 1);
+  for (const bool ascii : {false, true}) {
+    for (const bool other : {false, withOther}) {
+      if (moved == (ascii ? kAsciiRepeats : 0) + (other ? kOtherRepeats : 0)) {
+        shown_ = RepeatableGlyphs{ascii, other};
+      }
+    }
+  }
   return true;
 }
 

@@ -16,11 +16,10 @@ namespace {
 using test_support::FakeTerminalDevice;
 using test_support::XtermProfile;
 
-// The question of an xterm in UTF-8: "#" and the full block, each repeated
-// three times, each followed by a cursor position report.
-constexpr std::string_view kQuestion =
-    "\x1b[2H#\x1b[3b\x1b[6n"
-    "\x1b[3H\xe2\x96\x88\x1b[3b\x1b[6n";
+// The question of an xterm in UTF-8: "#" repeated twice, the full block
+// once, and where the cursor is: column 3 for no repeat, 4 for the block's,
+// 5 for ASCII's, 6 for both.
+constexpr std::string_view kQuestion = "\x1b[2H#\x1b[2b\xe2\x96\x88\x1b[b\x1b[6n";
 
 // A screen with a run of ASCII and a run beyond it (code page 437's double
 // rule), which a terminal that repeats gets as one glyph and a repeat.
@@ -54,18 +53,20 @@ struct AnswerCase {
 
 TEST(TerminalConsoleRepeatTest, TheFramesAfterTheAnswerRepeatWhatItShowed) {
   const AnswerCase cases[] = {
-      {"both repeated", {"\x1b[2;5R\x1b[3;5R", "k"}, "k", true, true},
-      {"ASCII only, as tmux", {"\x1b[2;5R\x1b[3;2R", "k"}, "k", true, false},
-      {"nothing repeated", {"\x1b[2;2R\x1b[3;2R", "k"}, "k", false, false},
+      {"both repeated", {"\x1b[2;6R", "k"}, "k", true, true},
+      {"ASCII only, as tmux", {"\x1b[2;5R", "k"}, "k", true, false},
+      {"only beyond ASCII", {"\x1b[2;4R", "k"}, "k", false, true},
+      {"nothing repeated", {"\x1b[2;3R", "k"}, "k", false, false},
       {"no answer", {"k"}, "k", false, false},
-      {"split and among keys", {"x\x1b[2;", "5Ry\x1b[3", ";5Rk"}, "xyk", true, true},
-      {"the first of two answers decides",
-       {"\x1b[2;2R\x1b[3;5R\x1b[2;5R\x1b[3;2R", "k"},
+      {"split and among keys", {"x\x1b[2", ";6", "Ryk"}, "xyk", true, true},
+      {"the first of two answers decides", {"\x1b[2;3R\x1b[2;6R", "k"}, "k", false, false},
+      {"the full block drawn two columns wide", {"\x1b[2;8R", "k"}, "k", false, false},
+      {"a column no outcome gives", {"\x1b[2;2R", "k"}, "k", false, false},
+      {"a late second answer to the size query first",
+       {"\x1b[25;80R", "\x1b[2;6Rk"},
        "k",
-       false,
+       true,
        true},
-      {"the full block drawn two columns wide", {"\x1b[2;5R\x1b[3;3R", "k"}, "k", true, false},
-      {"a late second answer to the size query", {"\x1b[25;80R", "k"}, "k", false, false},
   };
   for (const AnswerCase& answer : cases) {
     SCOPED_TRACE(answer.name);
@@ -99,7 +100,7 @@ TEST(TerminalConsoleRepeatTest, TheFramesAfterTheAnswerRepeatWhatItShowed) {
 
 TEST(TerminalConsoleRepeatTest, AnAnswerThatComesLateCountsFromTheNextFrameOn) {
   FakeTerminalDevice device;
-  device.Type("a").Type("\x1b[3;5R" "b");
+  device.Type("a").Type("\x1b[2;4R" "b");
   TerminalConsole console(device, RepeatingXterm());
   DrawRuns(console, 5);
   console.Present();
@@ -112,7 +113,7 @@ TEST(TerminalConsoleRepeatTest, AnAnswerThatComesLateCountsFromTheNextFrameOn) {
   console.Present();
   const std::string frame = device.TakeWritten();
   EXPECT_TRUE(RepeatsAfter(frame, "\xe2\x95\x90"));
-  EXPECT_FALSE(RepeatsAfter(frame, "-")) << "the ASCII question is still open";
+  EXPECT_FALSE(RepeatsAfter(frame, "-")) << "the ASCII glyph was not repeated";
 }
 
 // Where the profile has no repeat (the ANSI-BBS caller of a door, vt100),
