@@ -4,7 +4,6 @@
 // screens on both kinds, from the start screen to the end of a signup.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -18,21 +17,6 @@
 namespace netmeridian::e2e {
 namespace {
 
-// What a user sees, but for the cursor's shape, which an ANSI-BBS terminal
-// does not set.
-struct Seen {
-  std::vector<std::string> rows;
-  std::vector<int> colours;
-  int cursorRow = 0;
-  int cursorColumn = 0;
-  friend bool operator==(const Seen&, const Seen&) = default;
-};
-
-Seen SeenOn(const VtermScreen& screen) {
-  const Picture picture = PictureOf(screen);
-  return Seen{picture.rows, picture.colours, picture.cursorRow, picture.cursorColumn};
-}
-
 // The screen a test waited for is the same on the terminal whose clear
 // homes the cursor.
 ::testing::AssertionResult SameOnBoth(const PtySession& session, std::string_view where) {
@@ -41,13 +25,6 @@ Seen SeenOn(const VtermScreen& screen) {
          << where << ": the cursor left by a clear:\n"
          << session.Screen().Dump() << "the cursor taken home by a clear:\n"
          << session.Twin()->Dump();
-}
-
-std::string WriteAnsiDropFile(const test_support::TempFolder& folder) {
-  const std::string path = (folder.Path() / "DOOR32.SYS").string();
-  std::ofstream(path, std::ios::binary)
-      << "0\r\n0\r\n38400\r\nHost BBS\r\n1\r\nAda Caller\r\nada\r\n20\r\n60\r\n1\r\n2\r\n";
-  return path;
 }
 
 struct ClearCase {

@@ -16,21 +16,6 @@
 namespace netmeridian::e2e {
 namespace {
 
-// What a user sees, but for the cursor's look, which comes after the
-// screen a test waits for.
-struct Seen {
-  std::vector<std::string> rows;
-  std::vector<int> colours;
-  int cursorRow = 0;
-  int cursorColumn = 0;
-  friend bool operator==(const Seen&, const Seen&) = default;
-};
-
-Seen SeenOn(const VtermScreen& screen) {
-  const Picture picture = PictureOf(screen);
-  return Seen{picture.rows, picture.colours, picture.cursorRow, picture.cursorColumn};
-}
-
 // The walk: the start screen, the menu, the first four choices' screens
 // with the menu after each, and the thank-you screen.
 struct Stop {
