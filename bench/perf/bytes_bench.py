@@ -203,7 +203,10 @@ def main():
           "  memory through the program's renderer; the ratios use ours:pty where it showed the same\n"
           "  screens, else ours:memory. 'other screen': that program showed another screen before or\n"
           "  after the step, which is then not compared. least: changed cells' glyphs, cheapest moves,\n"
-          "  colour changes and erases (least_bytes_model.h). * ncurses leaves its alternate screen.")
+          "  colour changes and erases (least_bytes_model.h). * ncurses leaves its alternate screen.\n"
+          "  The terminal on the pty is libvterm, which repeats and answers the program's question\n"
+          "  whether it does: the program's start screen goes out without the repeat, and with the\n"
+          "  question; ours:memory repeats from the first frame on.")
     if real_signup is None:
         print("  whole Leisure Time signup: not measured (the program does not draw yet)")
     elif signup_total is None:
