@@ -120,7 +120,7 @@ void RunSignupStart(Session& session) {
   console.Locate(13, 48);
   AskField(console, "9");
   session.record.accountType = "LT";
-  FillApplicantForm(console, session.record);
+  FillApplicantForm(console, session.printer, session.record);
   throw ProgramExit{kExitNormal, {}};
 }
 

@@ -41,7 +41,10 @@ struct PrinterTerminalAttachment {
     console.beforeOutput = [&terminal] {
       if (terminal.beforeScreenOutput) terminal.beforeScreenOutput();
     };
+    // The screen the check belongs to is in view while the terminal is
+    // asked, which may take the whole timeout.
     terminal.askPrinterStatus = [&console] {
+      console.Present();
       return console.AskPrinterStatus(kPrinterStatusTimeoutMilliseconds);
     };
     terminal.askCaller = [&console](std::string_view question) {

@@ -81,6 +81,7 @@ class PrintoutWatch : public PrinterPort {
     if (!bytes.empty()) log_.NotePrintoutStarted();
     port_.Send(bytes);
   }
+  void Check() override { port_.Check(); }
 
  private:
   PrinterPort& port_;

@@ -76,7 +76,10 @@ TEST(ClearScreenTest, TheScreensAreTheSameWhereAClearHomesTheCursor) {
 
     ASSERT_TRUE(signup::ChooseSignup(session));
     EXPECT_TRUE(SameOnBoth(session, "the eligibility screen"));
-    ASSERT_TRUE(signup::AnswerUpToTheForm(session, signup::Account::kLeisureTime));
+    ASSERT_TRUE(signup::AnswerUpToThePrinterWarning(session, signup::Account::kLeisureTime));
+    EXPECT_TRUE(SameOnBoth(session, "the printer warning"));
+    session.Send("x");
+    ASSERT_TRUE(session.WaitForText(2, 3, signup::kFormTitle));
     EXPECT_TRUE(SameOnBoth(session, "the form"));
     ASSERT_TRUE(signup::FillApplicantForm(session, CardApplicant(), signup::Account::kLeisureTime));
     EXPECT_TRUE(SameOnBoth(session, "the ready prompt"));

@@ -624,12 +624,12 @@ TEST(DoorTelnetTest, TheCallerOnAnInheritedSocket) {
                  .workingDirectory = node.folder.Path().string(),
                  .cp437 = true});
 
-  // The client's window is 80x24 at first: NAWS makes the program show the
+  // The client's window is 80x23 at first: NAWS makes the program show the
   // notice for that size; 80x25 brings the start screen.
   const std::string iac = "\xff";
-  session.Send(iac + "\xfb\x1f" + iac + "\xfa\x1f\x00\x50\x00\x18"s + iac + "\xf0");
+  session.Send(iac + "\xfb\x1f" + iac + "\xfa\x1f\x00\x50\x00\x17"s + iac + "\xf0");
   ASSERT_TRUE(session.WaitUntil("the size notice", [](const VtermScreen& screen) {
-    return AnyRowContains(screen, "80x24") && !ShowsBanner(screen);
+    return AnyRowContains(screen, "80x23") && !ShowsBanner(screen);
   }));
   session.Send(iac + "\xfa\x1f\x00\x50\x00\x19"s + iac + "\xf0");
   ASSERT_TRUE(session.WaitUntil("the start screen", ShowsBanner));

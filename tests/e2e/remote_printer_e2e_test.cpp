@@ -124,14 +124,17 @@ TEST(TerminalPrinterTest, PrintoutGoesToTheTerminalsPrinterAsOneJobAndTheScreenS
   EXPECT_EQ(NamesIn(session.Folder()), std::vector<std::string>{"fonelist.txt"});
 }
 
-// Before the printout the terminal is asked for its printer's status
-// (ESC [ ? 15 n). Ready: printed, no question. No printer: nothing printed,
-// status 1. No answer: the caller is asked on row 25; yes prints (and the
-// screen and scrollback are cleared and drawn again afterwards, so that a
-// terminal that showed the printout is put right), no prints nothing. A
-// terminal with no printer port at all, which shows whatever ESC [ 5 i
-// would have printed, is the silent one whose caller says yes.
-TEST(TerminalPrinterTest, PrinterStatusAnswerDecidesThePrintout) {
+// When the printer warning has had its key, before the form, the terminal
+// is asked for its printer's status (ESC [ ? 15 n). Ready: printed, no
+// question. Not ready: nothing printed, status 1, before any answer is
+// typed. No printer (xterm says so even where its printer command prints)
+// and no answer: the caller is asked on row 25 under the warning; yes
+// prints after the form (and the screen and scrollback are cleared and
+// drawn again afterwards, so that a terminal that showed the printout is
+// put right), no ends there with status 1. A terminal with no printer port
+// at all, which shows whatever ESC [ 5 i would have printed, is the silent
+// one whose caller says yes.
+TEST(TerminalPrinterTest, PrinterStatusAnswerDecidesThePrintoutBeforeTheForm) {
   const FileRun toFile = PrintToFile();
   ASSERT_FALSE(toFile.printout.empty());
   constexpr std::string_view kQuestion = "Is a printer attached to your terminal? Y/N";
@@ -146,8 +149,9 @@ TEST(TerminalPrinterTest, PrinterStatusAnswerDecidesThePrintout) {
   };
   const Case cases[] = {
       {"ready", true, PrinterStatusAnswer::kReady, "", 0, true, ""},
-      {"no printer", true, PrinterStatusAnswer::kNoPrinter, "", 1, false,
-       "the terminal answers that it has no printer"},
+      {"no printer, caller says yes", true, PrinterStatusAnswer::kNoPrinter, "Y", 0, true, ""},
+      {"no printer, caller says no", true, PrinterStatusAnswer::kNoPrinter, "n", 1, false,
+       "the terminal answers that it has no printer, and the caller says none is attached"},
       {"not ready", true, PrinterStatusAnswer::kNotReady, "", 1, false,
        "the terminal answers that its printer is not ready (code 11)"},
       {"no answer, caller says yes", true, PrinterStatusAnswer::kSilent, "Y", 0, true, ""},
@@ -165,29 +169,37 @@ TEST(TerminalPrinterTest, PrinterStatusAnswerDecidesThePrintout) {
     options.terminalPrinter = test.printerPort;
     options.printerStatus = test.answer;
     ProgramSession session(options);
-    ASSERT_TRUE(SignUp(session, CardApplicant(), Account::kLeisureTime));
+    ASSERT_TRUE(ReachPrinterWarning(session, Account::kLeisureTime));
+    ASSERT_EQ(session.Output().find("\x1b[?15n"), std::string::npos)
+        << "the status is asked once the warning has had its key";
+    session.Send("x");
     const std::string_view callerSays = test.callerSays;
     if (!callerSays.empty()) {
       ASSERT_TRUE(session.WaitForText(25, 2, kQuestion));
-      // The screen of the ready prompt stays above the question.
-      EXPECT_TRUE(AnyRowContains(session.Screen(), "printer")) << session.Screen().Dump();
+      // The warning stays above the question.
+      EXPECT_TRUE(session.Screen().HasTextAt(2, 1, kPrinterWarning)) << session.Screen().Dump();
       // The field's one cell follows its "Y/N".
       ASSERT_TRUE(AnswerAt(session, 25, 2 + static_cast<int>(kQuestion.size()), callerSays));
     }
+    const bool sent = test.status == 0;
+    if (sent) {
+      ASSERT_TRUE(session.WaitForText(2, 3, kFormTitle));
+      ASSERT_TRUE(FillApplicantForm(session, CardApplicant(), Account::kLeisureTime));
+      AnswerReadyPrompt(session, Account::kLeisureTime);
+    }
     ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(test.status)));
     const std::string& output = session.Output();
-    EXPECT_EQ(output.find("\x1b[?15n") != std::string::npos, true) << "the status is asked";
+    EXPECT_NE(output.find("\x1b[?15n"), std::string::npos) << "the status is asked";
     if (callerSays.empty()) {
-      EXPECT_FALSE(AnyRowContains(session.Screen(), std::string(kQuestion)));
+      EXPECT_EQ(output.find("Is a printer attached"), std::string::npos);
     }
     if (test.printerPort) {
       EXPECT_EQ(session.TerminalPrinter().StatusQuestions(), 1);
       EXPECT_EQ(session.TerminalPrinter().Printed(), test.printed ? toFile.printout : "");
     }
-    const bool sent = test.status == 0;
     EXPECT_EQ(output.find("\x1b[5i") != std::string::npos, sent) << "the printer switched on";
     if (!sent) {
-      EXPECT_EQ(output.find("M E M B E R S H I P"), std::string::npos) << "nothing printed";
+      EXPECT_EQ(output.find(std::string(kFormTitle)), std::string::npos) << "no form shown";
       EXPECT_NE(output.find("Device unavailable (printer terminal:: " + std::string(test.message) +
                             ")"),
                 std::string::npos)

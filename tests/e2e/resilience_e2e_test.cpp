@@ -38,7 +38,7 @@ namespace {
 using test_support::TempFolder;
 
 bool ShowsSizeNotice(const VtermScreen& screen, int columns, int rows) {
-  return AnyRowContains(screen, "80x25") &&
+  return AnyRowContains(screen, "needs an 80x24") &&
          AnyRowContains(screen, std::to_string(columns) + "x" + std::to_string(rows)) &&
          !AnyRowContains(screen, kMenuPrompt);
 }
@@ -55,7 +55,7 @@ TEST(ResizeTest, TooSmallShowsANoticeAndLargeEnoughBringsTheSameScreenBack) {
   ASSERT_TRUE(session.WaitForText(13, 48, "4"));
   const Picture before = PictureOf(session.Screen());
 
-  for (const SmallSize small : {SmallSize{24, 80}, SmallSize{25, 79}, SmallSize{20, 70}}) {
+  for (const SmallSize small : {SmallSize{23, 80}, SmallSize{25, 79}, SmallSize{20, 70}}) {
     SCOPED_TRACE(std::to_string(small.columns) + "x" + std::to_string(small.rows));
     session.Resize(small.rows, small.columns);
     ASSERT_TRUE(session.WaitUntil("the size notice", [&](const VtermScreen& screen) {
@@ -104,12 +104,12 @@ TEST(ResizeTest, BreakEndsTheProgramWhileTheTerminalIsTooSmall) {
   EXPECT_TRUE(TerminalGivenBack(session));
 }
 
-// A terminal that is too small when the program starts (many open at
-// 80x24) gets a notice naming the size needed and the size found; the
+// A terminal that is too small when the program starts (80x23, or narrower
+// than 80) gets a notice naming the size needed and the size found; the
 // program starts as soon as the terminal is large enough, and Ctrl+C still
 // leaves meanwhile.
 TEST(ResizeTest, TooSmallAtStartWaitsAndStartsOnceLargeEnough) {
-  for (const SmallSize small : {SmallSize{24, 80}, SmallSize{25, 79}}) {
+  for (const SmallSize small : {SmallSize{23, 80}, SmallSize{25, 79}}) {
     const std::string found = std::to_string(small.columns) + "x" + std::to_string(small.rows);
     SCOPED_TRACE(found);
     ProgramOptions options;
@@ -117,7 +117,7 @@ TEST(ResizeTest, TooSmallAtStartWaitsAndStartsOnceLargeEnough) {
     options.columns = small.columns;
     ProgramSession session(options);
     ASSERT_TRUE(session.WaitUntil("the notice", [&](const VtermScreen& screen) {
-      return AnyRowContains(screen, "80x25") && AnyRowContains(screen, found);
+      return AnyRowContains(screen, "needs an 80x24") && AnyRowContains(screen, found);
     }));
     EXPECT_TRUE(session.HoldsFor("no start screen while too small", [](const VtermScreen& screen) {
       return !AnyRowContains(screen, kCompanyName);
@@ -134,10 +134,10 @@ TEST(ResizeTest, TooSmallAtStartWaitsAndStartsOnceLargeEnough) {
 
 TEST(ResizeTest, CtrlCLeavesWhileTooSmallAtStart) {
   ProgramOptions options;
-  options.rows = 24;
+  options.rows = 23;
   ProgramSession session(options);
   ASSERT_TRUE(session.WaitUntil("the notice", [](const VtermScreen& screen) {
-    return AnyRowContains(screen, "80x25");
+    return AnyRowContains(screen, "needs an 80x24");
   }));
   session.Send(keys::kCtrlC);
   ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(130), milliseconds(2000)));

@@ -124,13 +124,13 @@ bool ShowsHelpBlock(const VtermScreen& screen, const HelpBlock& lines) {
   return CursorAt(session, 13, 70);
 }
 
-::testing::AssertionResult ReachApplicantForm(ProgramSession& session, Account account) {
+::testing::AssertionResult ReachPrinterWarning(ProgramSession& session, Account account) {
   ::testing::AssertionResult step = StartSignup(session);
-  if (step) step = AnswerUpToTheForm(session, account);
+  if (step) step = AnswerUpToThePrinterWarning(session, account);
   return step;
 }
 
-::testing::AssertionResult AnswerUpToTheForm(ProgramSession& session, Account account) {
+::testing::AssertionResult AnswerUpToThePrinterWarning(ProgramSession& session, Account account) {
   ::testing::AssertionResult step = ::testing::AssertionSuccess();
   if (account == Account::kLeisureTime) {
     if (step) step = AnswerAt(session, 13, 70, "Y");
@@ -147,6 +147,11 @@ bool ShowsHelpBlock(const VtermScreen& screen, const HelpBlock& lines) {
     if (step) step = AnswerAt(session, 20, 62, "Y");
   }
   if (step) step = session.WaitForText(2, 1, kPrinterWarning);
+  return step;
+}
+
+::testing::AssertionResult ReachApplicantForm(ProgramSession& session, Account account) {
+  ::testing::AssertionResult step = ReachPrinterWarning(session, account);
   if (step) session.Send("x");
   if (step) step = session.WaitForText(2, 3, kFormTitle);
   return step;

@@ -76,10 +76,12 @@ std::vector<FormStep> FormSteps(const Applicant& applicant, Account account);
 ::testing::AssertionResult StartSignup(ProgramSession& session);
 ::testing::AssertionResult ChooseSignup(ProgramSession& session);
 // From the program's start through the account questions and the proceed
-// question to the printer warning, which is answered with a key.
+// question to the printer warning, which waits for its key.
+::testing::AssertionResult ReachPrinterWarning(ProgramSession& session, Account account);
+// As ReachPrinterWarning, the warning answered with a key.
 ::testing::AssertionResult ReachApplicantForm(ProgramSession& session, Account account);
-// The same from the first question on.
-::testing::AssertionResult AnswerUpToTheForm(ProgramSession& session, Account account);
+// As ReachPrinterWarning, from the first question on.
+::testing::AssertionResult AnswerUpToThePrinterWarning(ProgramSession& session, Account account);
 // Every step of the form; succeeds once the ready prompt is shown.
 ::testing::AssertionResult FillApplicantForm(PtySession& session, const Applicant& applicant,
                                              Account account);
