@@ -137,5 +137,22 @@ TEST(RepeatProbeTest, EveryTerminalShowsTheScreensOfOneThatRepeats) {
   EXPECT_EQ(CountOf(AfterTheFirstClear(expected.startScreen), kRepeat), 0u);
 }
 
+// A telnet caller without a window size is asked its size first, by a
+// cursor position report as well: the two answers are not taken for each
+// other.
+TEST(RepeatProbeTest, TheSizeQuestionAndTheRepeatQuestionKeepTheirAnswersApart) {
+  ProgramSession reference;
+  Recording expected;
+  ASSERT_TRUE(WalkThrough(reference, nullptr, expected));
+  ProgramOptions options;
+  options.ptyWithoutSize = true;
+  ProgramSession session(options);
+  Recording run;
+  ASSERT_TRUE(WalkThrough(session, &expected.seen, run));
+  EXPECT_EQ(run.startScreen.rfind("\x1b" "7" "\x1b[999;999H\x1b[6n", 0), 0u);
+  EXPECT_EQ(run.seen, expected.seen);
+  EXPECT_GT(CountOf(run.afterStart, kRepeatAfterOther), 0u);
+}
+
 }  // namespace
 }  // namespace netmeridian::e2e
