@@ -60,13 +60,10 @@ class PrinterWait : public DescriptorWait {
   void SetTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
   std::chrono::milliseconds Timeout() const { return timeout_; }
 
-  // Waits until the printer descriptor takes bytes again. An ending signal
-  // or a Break meanwhile ends the program (ProgramExit with its status), with
-  // whatever was sent before still on the printer.
-  void AwaitWritable(int descriptor);
-
-  // Writes all of `bytes` to a non-blocking printer descriptor, waiting as
-  // above while it is full. Returns 0 or the errno of a failed write:
+  // Writes all of `bytes` to a non-blocking printer descriptor, waiting
+  // while it is full; an ending signal or a Break meanwhile ends the program
+  // (ProgramExit with its status), with whatever was sent before still on
+  // the printer. Returns 0 or the errno of a failed write:
   // ETIMEDOUT when the printer took no byte for the timeout, EPIPE when
   // `endDescriptor` (a print command's pidfd) became readable first.
   int Write(int descriptor, std::string_view bytes, int endDescriptor = -1);
@@ -87,12 +84,10 @@ class PrinterWait : public DescriptorWait {
 
   // Waits for the print command `child` to end and returns its wait status,
   // or -1 with errno set: ETIMEDOUT when it had not ended after `limit`
-  // (negative: no limit; only with a pidfd). An ending signal meanwhile
-  // ends the program as above; the command, in a process group of its own,
-  // finishes its job. `pidDescriptor`: the child's pidfd, if the caller has
-  // one.
-  int AwaitCommand(pid_t child, int pidDescriptor = -1,
-                   std::chrono::milliseconds limit = std::chrono::milliseconds(-1));
+  // (negative: no limit). An ending signal meanwhile ends the program as
+  // above; the command, in a process group of its own, finishes its job.
+  // `endDescriptor`: readable once the child has ended (WatchChildEnd).
+  int AwaitCommand(pid_t child, int endDescriptor, std::chrono::milliseconds limit);
 
   // DescriptorWait: the phone list.
   void AwaitReadable(int descriptor) override;

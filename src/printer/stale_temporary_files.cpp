@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "printer/printer_destination.h"
+#include "shell/file_descriptor.h"
 
 namespace netmeridian {
 
@@ -32,22 +33,21 @@ void RemoveIfStale(int folder, const char* name) {
       (before.st_mode & 07777) != 0600) {
     return;
   }
-  const int file = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (file < 0) return;
+  const FileDescriptor file(::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!file.IsOpen()) return;
   // A writer holds its lock; a lock we get means nobody does.
-  if (::flock(file, LOCK_EX | LOCK_NB) == 0) {
+  if (::flock(file.Get(), LOCK_EX | LOCK_NB) == 0) {
     char start[5] = {};
-    const ssize_t got = ::pread(file, start, sizeof start, 0);
+    const ssize_t got = ::pread(file.Get(), start, sizeof start, 0);
     const bool ours = got == 0 || (got == 5 && std::string_view(start, 5) == "%PDF-");
     struct stat held {};
     struct stat now {};
     // Still the very file that was looked at, under that name.
-    const bool same = ::fstat(file, &held) == 0 &&
+    const bool same = ::fstat(file.Get(), &held) == 0 &&
                       ::fstatat(folder, name, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
                       held.st_ino == now.st_ino && held.st_dev == now.st_dev;
     if (ours && same) ::unlinkat(folder, name, 0);
   }
-  ::close(file);
 }
 
 }  // namespace

@@ -42,8 +42,6 @@ class TerminalPrinterPort : public ClosablePrinterPort {
   void Check() override;
   void Close() override;
 
-  const TransparentPrintControls& Controls() const { return controls_; }
-
  private:
   void SwitchOff();
 

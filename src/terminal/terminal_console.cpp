@@ -5,6 +5,7 @@
 
 #include "shell/program_exit.h"
 #include "terminal/last_line_hold.h"
+#include "terminal/signals.h"
 #include "terminal/size_query.h"
 #include "terminal/terminal_query.h"
 #include "vt/input_sequences.h"
@@ -41,7 +42,7 @@ TerminalProfile CheckedProfile(TerminalDevice& device, TerminalProfile profile) 
     throw ProgramExit{kExitUsage, *problem, ExitReason::kUnsuitableTerminal};
   }
   if (profile.characterSetRefusal) {
-    throw ProgramExit{kExitUsage, *profile.characterSetRefusal};
+    throw ProgramExit{kExitUsage, *profile.characterSetRefusal, ExitReason::kBadSetting};
   }
   return profile;
 }
@@ -107,10 +108,9 @@ void TerminalConsole::AskTerminalForSize() {
   // meanwhile; that one can follow later changes.
   const std::optional<TerminalSize> ptySize = device_.Size();
   std::optional<ProgramExit> refusal;
-  if (answer.signals.hangUp || answer.inputEnded) {
-    refusal = ProgramExit{kExitHangUp, {}, ExitReason::kHangUp};
-  } else if (answer.signals.terminate) {
-    refusal = ProgramExit{kExitTerminated, {}, ExitReason::kTerminated};
+  const int ending = answer.inputEnded ? kExitHangUp : signals::WinningEndStatus(answer.signals);
+  if (ending == kExitHangUp || ending == kExitTerminated) {
+    refusal = SignalEnd(ending);
   } else if (ptySize) {
     // Nothing to refuse: the pty's size is checked as any other.
   } else if ((!answer.size || !IsLargeEnough(*answer.size)) && BreakWhileAsking(answer, decoder_)) {
@@ -266,15 +266,8 @@ std::string TerminalConsole::EndSequence(CursorAtEnd cursorAtEnd) const {
 // as if it had come during a key wait), or when the session's limit passed
 // meanwhile (its farewell, as at a key wait).
 void TerminalConsole::EndAfterAFailedWrite() {
-  const PendingSignals pending = device_.TakeSignals();
-  int status = kExitHangUp;
-  if (pending.hangUp) {
-    status = kExitHangUp;
-  } else if (pending.terminate) {
-    status = kExitTerminated;
-  } else if (pending.interrupt) {
-    status = kExitBreak;
-  } else if (limits_ != nullptr) {
+  int status = signals::WinningEndStatus(device_.TakeSignals());
+  if (status == 0 && limits_ != nullptr) {
     const SessionLimits::Due due = limits_->TakeDue();
     if (due == SessionLimits::Due::kTimeUp || due == SessionLimits::Due::kIdle) {
       farewell_ = limits_->Farewell(due);
@@ -283,8 +276,11 @@ void TerminalConsole::EndAfterAFailedWrite() {
                                                            : ExitReason::kIdle};
     }
   }
-  if (status == kExitHangUp) gone_ = true;
-  throw ProgramExit{status, {}, SignalExitReason(status)};
+  if (status == 0 || status == kExitHangUp) {
+    status = kExitHangUp;
+    gone_ = true;
+  }
+  throw SignalEnd(status);
 }
 
 void TerminalConsole::Present() {
@@ -384,12 +380,7 @@ void TerminalConsole::DiscardPendingKeys() {
 void TerminalConsole::HandleSignals() { ActOn(device_.TakeSignals()); }
 
 void TerminalConsole::ActOn(const PendingSignals& pending) {
-  if (pending.hangUp) {
-    gone_ = true;
-    throw ProgramExit{kExitHangUp, {}, ExitReason::kHangUp};
-  }
-  if (pending.terminate) throw ProgramExit{kExitTerminated, {}, ExitReason::kTerminated};
-  if (pending.interrupt) keys_.push_front(KeyEvent{KeyEvent::Kind::kBreak, {}});
+  EndOrBreakOn(pending);
   if (pending.suspend) {
     Suspend();
   } else if (pending.resumed) {
@@ -399,6 +390,15 @@ void TerminalConsole::ActOn(const PendingSignals& pending) {
   } else if (pending.resize) {
     CheckSize(false);
   }
+}
+
+// A hang-up or SIGTERM ends here; a Break is the first key, so that it ends
+// the way Ctrl+C does.
+void TerminalConsole::EndOrBreakOn(const PendingSignals& pending) {
+  const int ending = signals::WinningEndStatus(pending);
+  if (ending == kExitHangUp) gone_ = true;
+  if (ending == kExitHangUp || ending == kExitTerminated) throw SignalEnd(ending);
+  if (ending == kExitBreak) keys_.push_front(KeyEvent{KeyEvent::Kind::kBreak, {}});
 }
 
 bool TerminalConsole::QueueIsFull() const {
@@ -501,10 +501,7 @@ void TerminalConsole::Suspend() {
   device_.StopProcess();
   // What came while the process stood still; SIGCONT and SIGWINCH are
   // covered by the redraw below.
-  const PendingSignals meanwhile = device_.TakeSignals();
-  if (meanwhile.hangUp) throw ProgramExit{kExitHangUp, {}, ExitReason::kHangUp};
-  if (meanwhile.terminate) throw ProgramExit{kExitTerminated, {}, ExitReason::kTerminated};
-  if (meanwhile.interrupt) keys_.push_front(KeyEvent{KeyEvent::Kind::kBreak, {}});
+  EndOrBreakOn(device_.TakeSignals());
   Resume();
 }
 

@@ -113,6 +113,7 @@ class TerminalConsole : public Console {
   // Acts on signals taken from the device: ends the program, a Break to
   // come, a suspension, a resume or a resize.
   void ActOn(const PendingSignals& pending);
+  void EndOrBreakOn(const PendingSignals& pending);
   // Beeps or ends the program for what the session limits have due.
   void KeepToLimits();
   // Reads what the caller sent while the key queue has room; `whileBusy`

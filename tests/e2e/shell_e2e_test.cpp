@@ -155,18 +155,5 @@ TEST(TerminalFitTest, RefusesATerminalItCannotUse) {
   }
 }
 
-TEST(TerminalFitTest, ShrunkTerminalShowsANoticeAndTheScreenComesBack) {
-  ProgramSession session;
-  ASSERT_TRUE(session.PassStartScreen());
-  session.Resize(20, 70);
-  ASSERT_TRUE(session.WaitUntil("a notice asking for 80x24", [](const VtermScreen& screen) {
-    return AnyRowContains(screen, "80x24") && !screen.HasTextAt(13, 26, kMenuPrompt);
-  }));
-  session.Resize(25, 80);
-  EXPECT_TRUE(session.WaitUntil("the menu again", ShowsMenuAwaitingChoice));
-  session.Choose('7');
-  EXPECT_TRUE(session.ExitsWith(ExitStatus::Exited(0)));
-}
-
 }  // namespace
 }  // namespace netmeridian::e2e

@@ -162,6 +162,12 @@ TEST(TerminalConsoleTest, EndsOfTheProgramFromTheTerminal) {
        kExitTerminated},
       {"SIGHUP", [](FakeTerminalDevice& d) { d.Type("x").Raise({.hangUp = true}); }, kExitHangUp},
       {"end of input", [](FakeTerminalDevice& d) { d.Type("x").EndInput(); }, kExitHangUp},
+      {"SIGHUP and SIGINT",
+       [](FakeTerminalDevice& d) { d.Type("x").Raise({.interrupt = true, .hangUp = true}); },
+       kExitHangUp},
+      {"SIGTERM and SIGINT",
+       [](FakeTerminalDevice& d) { d.Type("x").Raise({.interrupt = true, .terminate = true}); },
+       kExitTerminated},
   };
   for (const Case& c : cases) {
     FakeTerminalDevice device;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/memory_console.h"
+#include "support/memory_console.h"
 #include "vt/renderer_checks.h"
 #include "vt/terminal_renderer.h"
 #include "vt/vt_screen.h"

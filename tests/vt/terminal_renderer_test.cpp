@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/memory_console.h"
+#include "support/memory_console.h"
 #include "vt/cp437.h"
 #include "vt/renderer_checks.h"
 #include "vt/vt_screen.h"

@@ -17,6 +17,7 @@ PtyOptions ProgramSession::Prepare(const std::filesystem::path& folder, ProgramO
   }
 
   PtyOptions pty;
+  pty.arguments = options.launcher;
   pty.arguments.push_back(NETMERIDIAN_BINARY);
   pty.arguments.insert(pty.arguments.end(), options.arguments.begin(), options.arguments.end());
   pty.environment["TERM"] = "xterm-256color";

@@ -304,6 +304,12 @@ void PtySession::SendSignal(int signalNumber) {
   if (!exit_) ::kill(pid_, signalNumber);
 }
 
+void PtySession::HangUp() {
+  Drain();
+  if (master_ >= 0) ::close(master_);
+  master_ = -1;
+}
+
 void PtySession::StopOutput(bool stopped) { ::tcflow(slave_, stopped ? TCOOFF : TCOON); }
 
 int PtySession::UnreadInput() const {

@@ -40,8 +40,9 @@ std::ostream& operator<<(std::ostream& out, const ExitStatus& status);
 
 struct PtyOptions {
   std::vector<std::string> arguments;  // arguments[0] is the program's path
-  // Variables set (a value) or removed (nullopt) on top of the test's own
-  // environment.
+  // Variables set (a value) or removed (nullopt) on top of the few the
+  // child inherits (kInheritedVariables): the child sees nothing else of
+  // the test's environment.
   std::map<std::string, std::optional<std::string>> environment;
   std::string workingDirectory;  // empty: the test's own
   int rows = 25;
@@ -120,6 +121,16 @@ class PtySession {
   void StopOutput(bool stopped);
   // Bytes sent to the program that it has not read yet.
   int UnreadInput() const;
+  // The program's own end of the pty, which the harness holds open too: what
+  // is written on it shows on the screen as another program's output on the
+  // same terminal would, and it is the terminal to ask about (fstat, ioctl).
+  // No /proc/PID/fd/N is needed, which a program that is not dumpable keeps
+  // from everyone but root.
+  int Terminal() const { return slave_; }
+  // Hangs the terminal up as closing its window does: the harness closes
+  // its end of the pty, and the program's terminal is hung up. Screen() is
+  // then what it was; the program's end can still be waited for.
+  void HangUp();
   // Whether the program's death by signal wrote a core dump.
   bool DumpedCore() const { return dumpedCore_; }
 

@@ -21,7 +21,6 @@
 
 #include "e2e/harness/child_process.h"
 
-extern char** environ;
 
 namespace netmeridian::e2e {
 
@@ -47,16 +46,10 @@ int MillisecondsLeft(Clock::time_point deadline) {
 class Child {
  public:
   Child(std::vector<std::string> arguments, posix_spawn_file_actions_t* actions,
-        const std::vector<std::string>& extraEnvironment = {}) {
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
-    environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
-    std::vector<char*> argumentPointers;
-    for (std::string& argument : arguments) argumentPointers.push_back(argument.data());
-    argumentPointers.push_back(nullptr);
-    std::vector<char*> environmentPointers;
-    for (std::string& entry : environment) environmentPointers.push_back(entry.data());
-    environmentPointers.push_back(nullptr);
+        const std::map<std::string, std::optional<std::string>>& environmentSet = {}) {
+    std::vector<std::string> environment = MergedEnvironment(environmentSet);
+    std::vector<char*> argumentPointers = Pointers(arguments);
+    std::vector<char*> environmentPointers = Pointers(environment);
     if (posix_spawnp(&pid_, argumentPointers[0], actions, nullptr, argumentPointers.data(),
                      environmentPointers.data()) != 0) {
       pid_ = -1;
@@ -311,7 +304,7 @@ std::optional<std::string> PrintThroughXterm(const fs::path& folder, std::string
   Child xterm({"xterm", "-geometry", "80x25", "-xrm",
                "XTerm*printerCommand: cat >> '" + printed.string() + "'", "-xrm",
                "XTerm*printerAutoClose: true", "-e", "/bin/sh", "-c", script},
-              &actions, {"DISPLAY=:" + display});
+              &actions, {{"DISPLAY", ":" + display}});
   posix_spawn_file_actions_destroy(&actions);
   if (!xterm.Started()) {
     skipReason = "xterm could not be started";
