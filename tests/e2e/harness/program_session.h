@@ -41,6 +41,8 @@ struct ProgramOptions {
   bool terminalPrinter = false;        // see PtyOptions::terminalPrinter
   PrinterStatusAnswer printerStatus = PrinterStatusAnswer::kReady;  // as PtyOptions
   std::string screenCharset;  // see PtyOptions
+  TerminalBehaviour behaviour;                // see PtyOptions
+  std::optional<TerminalBehaviour> twin;      // see PtyOptions
 };
 
 // The real program on a pseudo-terminal, started in a fresh folder of its

@@ -112,6 +112,10 @@ bool ShowsHelpBlock(const VtermScreen& screen, const HelpBlock& lines) {
 
 ::testing::AssertionResult StartSignup(ProgramSession& session) {
   if (::testing::AssertionResult menu = session.PassStartScreen(); !menu) return menu;
+  return ChooseSignup(session);
+}
+
+::testing::AssertionResult ChooseSignup(ProgramSession& session) {
   session.Choose('6');
   if (::testing::AssertionResult question = session.WaitForText(13, 1, kLocalCallQuestion);
       !question) {
@@ -122,6 +126,12 @@ bool ShowsHelpBlock(const VtermScreen& screen, const HelpBlock& lines) {
 
 ::testing::AssertionResult ReachPrinterWarning(ProgramSession& session, Account account) {
   ::testing::AssertionResult step = StartSignup(session);
+  if (step) step = AnswerUpToThePrinterWarning(session, account);
+  return step;
+}
+
+::testing::AssertionResult AnswerUpToThePrinterWarning(ProgramSession& session, Account account) {
+  ::testing::AssertionResult step = ::testing::AssertionSuccess();
   if (account == Account::kLeisureTime) {
     if (step) step = AnswerAt(session, 13, 70, "Y");
     if (step) step = session.WaitForText(17, 1, kPreferenceQuestion);

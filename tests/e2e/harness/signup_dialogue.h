@@ -71,13 +71,17 @@ std::vector<FormStep> FormSteps(const Applicant& applicant, Account account);
 // with rows 19 to 21 whole, so nothing of an earlier block may remain.
 ::testing::AssertionResult ReachStep(PtySession& session, const FormStep& step);
 
-// Choice 6 and the eligibility screen, up to the first question.
+// Choice 6 and the eligibility screen, up to the first question: from the
+// program's start, or from the menu.
 ::testing::AssertionResult StartSignup(ProgramSession& session);
+::testing::AssertionResult ChooseSignup(ProgramSession& session);
 // From the program's start through the account questions and the proceed
 // question to the printer warning, which waits for its key.
 ::testing::AssertionResult ReachPrinterWarning(ProgramSession& session, Account account);
 // As ReachPrinterWarning, the warning answered with a key.
 ::testing::AssertionResult ReachApplicantForm(ProgramSession& session, Account account);
+// As ReachPrinterWarning, from the first question on.
+::testing::AssertionResult AnswerUpToThePrinterWarning(ProgramSession& session, Account account);
 // Every step of the form; succeeds once the ready prompt is shown.
 ::testing::AssertionResult FillApplicantForm(PtySession& session, const Applicant& applicant,
                                              Account account);
