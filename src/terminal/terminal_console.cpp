@@ -78,10 +78,12 @@ TerminalConsole::TerminalConsole(TerminalDevice& device, TerminalProfile profile
     : device_(device),
       renderer_(CheckedProfile(device, std::move(profile))),
       decoder_(renderer_.Profile().keyboard.deleteByte),
+      repeatProbe_(renderer_.Profile()),
       escapeTimeoutMilliseconds_(renderer_.Profile().keyboard.escapeTimeoutMilliseconds),
       suspendCharacter_(device.SuspendCharacter()) {
   decoder_.UseCharacterSet(renderer_.Profile().characters);
   decoder_.AddKeyStrings(renderer_.Profile().capabilities.keys);
+  renderer_.SetRepeatable(repeatProbe_.Repeatable());
   // A crash moves the cursor below the screen, so that whatever the dying
   // process prints does not land in the middle of it.
   device_.Open(renderer_.RestoreSequence(true));
@@ -319,13 +321,16 @@ void TerminalConsole::EndAfterAFailedWrite() {
 
 void TerminalConsole::Present() {
   if (!open_ || tooSmall_) return;
+  // The probe's glyphs go where the frame after them clears the screen.
+  const std::string question = repeatProbe_.TakeQuestion();
+  if (!question.empty()) renderer_.Invalidate();
   std::string bytes = renderer_.Frame(Screen());
   if (bytes.empty()) return;
   // A printout in progress ends here, before the frame goes out; it may
   // want the whole screen drawn instead of the changes.
   RunBeforeOutput();
   if (std::exchange(redrawWholeScreen_, false)) bytes = renderer_.Frame(Screen());
-  Send(bytes);
+  Send(question + bytes);
 }
 
 void TerminalConsole::SoundBeep() {
@@ -486,11 +491,18 @@ void TerminalConsole::DropAllButABreak(std::string_view bytes) {
 }
 
 void TerminalConsole::CollectDecodedKeys() {
+  HearPositionReports();
   while (std::optional<KeyEvent> event = decoder_.Next()) {
     // Keys typed while the notice is up would act on a screen nobody sees:
     // they are dropped (the notice says so), all but a Break.
     if (tooSmall_ && event->kind != KeyEvent::Kind::kBreak) continue;
     keys_.push_back(std::move(*event));
+  }
+}
+
+void TerminalConsole::HearPositionReports() {
+  while (const std::optional<CursorPositionReport> report = decoder_.NextPositionReport()) {
+    if (repeatProbe_.Hear(*report)) renderer_.SetRepeatable(repeatProbe_.Repeatable());
   }
 }
 

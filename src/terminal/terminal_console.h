@@ -11,6 +11,7 @@
 #include "shell/session_limits.h"
 #include "vt/key_decoder.h"
 #include "terminal/terminal_device.h"
+#include "vt/repeat_probe.h"
 #include "vt/terminal_profile.h"
 #include "vt/terminal_renderer.h"
 
@@ -131,6 +132,8 @@ class TerminalConsole : public Console {
   void DropAllButABreak(std::string_view bytes);
   void Feed(std::string_view bytes);
   void CollectDecodedKeys();
+  // Hands the position reports among the keys to the repeat probe.
+  void HearPositionReports();
   bool HasDeliverableKey() const;
   // Looks at the terminal's size: the notice while it is too small, the
   // whole screen again when it changed (or `forceRedraw`).
@@ -147,6 +150,9 @@ class TerminalConsole : public Console {
   TerminalDevice& device_;
   TerminalRenderer renderer_;
   KeyDecoder decoder_;
+  // The renderer repeats only what the terminal has shown it repeats; the
+  // question goes out with the first frame, which does not wait for it.
+  RepeatProbe repeatProbe_;
   // A lone Escape byte is the Escape key once no further byte came for this
   // long.
   int escapeTimeoutMilliseconds_;

@@ -194,12 +194,18 @@ std::string MoveSequence(const TerminalCapabilities& capabilities, const Termina
 // Writes to the terminal and keeps track of what that leaves in force.
 class Painter {
  public:
-  Painter(const TerminalProfile& profile, EraseRules erases, int columnAfterLast,
-          TerminalState state)
-      : profile_(&profile), erases_(erases), columnAfterLast_(columnAfterLast), state_(state) {}
+  Painter(const TerminalProfile& profile, EraseRules erases, RepeatableGlyphs repeatable,
+          int columnAfterLast, TerminalState state)
+      : profile_(&profile),
+        erases_(erases),
+        repeatable_(repeatable),
+        columnAfterLast_(columnAfterLast),
+        state_(state) {}
 
   // The same terminal, for trying a way of drawing without writing it.
-  Painter Fork() const { return Painter(*profile_, erases_, columnAfterLast_, state_); }
+  Painter Fork() const {
+    return Painter(*profile_, erases_, repeatable_, columnAfterLast_, state_);
+  }
   void Take(Painter&& chosen) {
     out_ += chosen.out_;
     state_ = chosen.state_;
@@ -209,6 +215,9 @@ class Painter {
   std::string TakeOut() { return std::move(out_); }
   const TerminalState& State() const { return state_; }
   const EraseRules& Erases() const { return erases_; }
+  bool Repeats(const Cell& cell) const {
+    return MayRepeat(repeatable_, GlyphFor(*profile_, cell.character));
+  }
 
   std::size_t MoveCost(int row, int column) const {
     return MoveSequence(Capabilities(), state_, row, column).size();
@@ -235,7 +244,7 @@ class Painter {
   // terminal (ESC [ n b) where that is shorter.
   void PutRun(const Cell& cell, int count) {
     const std::string& glyph = GlyphFor(*profile_, cell.character);
-    if (count > 1 && Capabilities().repeatCharacter) {
+    if (count > 1 && MayRepeat(repeatable_, glyph)) {
       const std::string repeat = Counted(count - 1, 'b');
       if (glyph.size() + repeat.size() < glyph.size() * static_cast<std::size_t>(count)) {
         UsePen(PenOf(cell));
@@ -247,11 +256,20 @@ class Painter {
     }
     for (int written = 0; written < count; ++written) Put(cell);
   }
-  // The erases leave the cursor where it is.
+  // These erases leave the cursor where it is.
   void EraseCharacters(int count, const Cell& blank) { Erase(blank, Counted(count, 'X')); }
   void EraseToLineEnd(const Cell& blank) { Erase(blank, Csi("", 'K')); }
   void EraseToScreenEnd(const Cell& blank) { Erase(blank, Csi("", 'J')); }
-  void EraseScreen(const Cell& blank) { Erase(blank, Csi("2", 'J')); }
+  // DOS's ANSI.SYS and the BBS clients that follow it (SyncTERM) take the
+  // cursor to the top left on a clear, xterm and the standard leave it
+  // where it was: after one it is known only if it was there already.
+  void EraseScreen(const Cell& blank) {
+    Erase(blank, Csi("2", 'J'));
+    if (state_.row != 1 || state_.column != 1) {
+      state_.row = 0;
+      state_.column = 0;
+    }
+  }
 
  private:
   void Erase(const Cell& blank, const std::string& sequence) {
@@ -267,6 +285,7 @@ class Painter {
 
   const TerminalProfile* profile_;
   EraseRules erases_;
+  RepeatableGlyphs repeatable_;
   int columnAfterLast_;
   TerminalState state_;
   std::string out_;
@@ -350,7 +369,7 @@ class DifferenceDrawer {
       Reach(painter, next_, row, column);
       // A run of the same changed cell, for the terminal to repeat.
       int end = column;
-      if (capabilities_.repeatCharacter) {
+      if (painter.Repeats(cell)) {
         while (end < kColumns && Changed(row, end + 1) && next_.At(row, end + 1) == cell) ++end;
       }
       painter.PutRun(cell, end - column + 1);
@@ -480,7 +499,9 @@ const std::string& GlyphFor(const TerminalProfile& profile, std::uint8_t code) {
   return profile.characters.glyphs[code];
 }
 
-TerminalRenderer::TerminalRenderer(TerminalProfile profile) : profile_(std::move(profile)) {}
+TerminalRenderer::TerminalRenderer(TerminalProfile profile)
+    : profile_(std::move(profile)),
+      repeatable_{profile_.capabilities.repeatCharacter, profile_.capabilities.repeatCharacter} {}
 
 void TerminalRenderer::SetTerminalSize(int columns, int rows) {
   if (terminalColumns_ == columns && terminalRows_ == rows) return;
@@ -628,12 +649,12 @@ std::string TerminalRenderer::Frame(const ScreenModel& screen) {
   // is column 80 only if the terminal is 80 wide.
   const int columnAfterLast =
       !terminalColumns_ ? 0 : (*terminalColumns_ > kColumns ? kColumns + 1 : kColumns);
-  Painter painter(profile_, erases, columnAfterLast, terminal_);
+  Painter painter(profile_, erases, repeatable_, columnAfterLast, terminal_);
   std::string out;
   if (shown_) DifferenceDrawer(&*shown_, model, capabilities, rows).Draw(painter);
   if (erases.toScreenEnd) {
     // Clearing to the most common blank first pays when most cells change.
-    Painter cleared(profile_, erases, columnAfterLast, terminal_);
+    Painter cleared(profile_, erases, repeatable_, columnAfterLast, terminal_);
     const Cell blank = CommonBlank(model, capabilities, rows);
     cleared.EraseScreen(blank);
     ScreenModel blanks;
@@ -644,7 +665,7 @@ std::string TerminalRenderer::Frame(const ScreenModel& screen) {
     // Cleared in the terminal's own colours, which is what lies outside the
     // 80x25 area of a larger terminal, and every cell drawn.
     out = Sgr("0") + Csi("2", 'J');
-    painter = Painter(profile_, erases, columnAfterLast, TerminalState{});
+    painter = Painter(profile_, erases, repeatable_, columnAfterLast, TerminalState{});
     DifferenceDrawer(nullptr, model, capabilities, rows).Draw(painter);
   }
   Reach(painter, model, model.cursor.row, model.cursor.column);

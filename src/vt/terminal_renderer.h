@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "shell/screen_model.h"
+#include "vt/repeat_probe.h"
 #include "vt/terminal_profile.h"
 
 namespace netmeridian {
@@ -62,6 +63,10 @@ class TerminalRenderer {
   // but does not rely on where the cursor stands after column 80.
   void SetTerminalSize(int columns, int rows);
 
+  // Which glyphs may be repeated with ESC [ n b: at first every one where
+  // the profile has the sequence. From the next frame on.
+  void SetRepeatable(RepeatableGlyphs repeatable) { repeatable_ = repeatable; }
+
   // When the program takes the terminal, and again after a suspension:
   // the keypad to transmit mode, auto-wrap off.
   std::string StartSequence() const;
@@ -115,6 +120,7 @@ class TerminalRenderer {
   void SetCursorLook(std::string& out, const CursorState& cursor);
 
   TerminalProfile profile_;
+  RepeatableGlyphs repeatable_;
   // What the terminal shows; empty when unknown.
   std::optional<ScreenModel> shown_;
   TerminalState terminal_;

@@ -113,7 +113,7 @@ TEST_F(TelnetTest, ACallerLooksUpNumbersAndLeaves) {
 
   ASSERT_TRUE(caller.WaitUntil("the start screen", ShowsBanner));
   // The client told its window size: nothing to ask.
-  EXPECT_EQ(caller.Output().find("\x1b[6n"), std::string::npos);
+  EXPECT_EQ(caller.Output().find("\x1b[999;999H\x1b[6n"), std::string::npos);
   caller.Send(" ");
   ASSERT_TRUE(caller.WaitUntil("the menu waiting for a choice", ShowsMenuAwaitingChoice));
 

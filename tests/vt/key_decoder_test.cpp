@@ -212,6 +212,35 @@ TEST(KeyDecoder, NonKeySequencesAreSwallowedWhole) {
   }
 }
 
+// The answers to "where is the cursor" are no keys; they wait, in order,
+// for whoever asked, however the reads split them. Row 1 with a modifier's
+// column stays xterm's F3 with that modifier.
+TEST(KeyDecoder, PositionReportsAmongTheKeysAreKeptForWhoAsked) {
+  const std::string bytes = "a\x1b[2;5Rb\x1b[1;3R\x1b[25;80Rc\x1b[2;5x";
+  for (const bool byteByByte : {false, true}) {
+    SCOPED_TRACE(byteByByte ? "byte by byte" : "whole");
+    KeyDecoder decoder;
+    if (byteByByte) {
+      for (const char byte : bytes) decoder.Feed(std::string_view(&byte, 1));
+    } else {
+      decoder.Feed(bytes);
+    }
+    EXPECT_EQ(Drain(decoder), (Keys{"a", "b", Ext(F(3)), "c"}));
+    std::vector<std::pair<int, int>> reports;
+    while (const std::optional<CursorPositionReport> report = decoder.NextPositionReport()) {
+      reports.emplace_back(report->row, report->column);
+    }
+    EXPECT_EQ(reports, (std::vector<std::pair<int, int>>{{2, 5}, {25, 80}}));
+  }
+  // Reports nobody takes are not kept without end.
+  KeyDecoder decoder;
+  for (int row = 2; row < 1000; ++row) decoder.Feed("\x1b[" + std::to_string(row) + ";1R");
+  int kept = 0;
+  while (decoder.NextPositionReport()) ++kept;
+  EXPECT_LE(kept, 16);
+  EXPECT_GE(kept, 1);
+}
+
 TEST(KeyDecoder, BracketedPasteKeepsThePastedText) {
   ExpectDecodes({{"\x1b[200~hi\r\x1b[201~x", {"h", "i", Ord(13), "x"}}});
 }

@@ -202,6 +202,7 @@ TEST(TerminalRendererTest, RandomEditsKeepTheTerminalEqualToTheModel) {
     int rows;
     bool sizeTold;
     bool lineFeedReturns = false;
+    bool clearHomesCursor = false;
   };
   const Terminal terminals[] = {
       {"xterm", kXtermUtf8, 80, 25, false},        {"xterm ascii", kXtermAscii, 80, 25, false},
@@ -210,6 +211,8 @@ TEST(TerminalRendererTest, RandomEditsKeepTheTerminalEqualToTheModel) {
       {"xterm 100x30", kXtermUtf8, 100, 30, true}, {"linux 80x30", kLinuxUtf8, 80, 30, true},
       {"xterm 90x25", kXtermUtf8, 90, 25, true},
       {"xterm, LF as CR LF", kXtermUtf8, 80, 25, false, true},
+      {"xterm whose clear homes the cursor", kXtermUtf8, 80, 25, false, false, true},
+      {"ANSI-BBS, clear homes the cursor", kAnsiBbsUtf8, 80, 25, false, false, true},
       {"ansi", kAnsiUtf8, 80, 25, false},          {"ansi 100x30", kAnsiUtf8, 100, 30, true},
       {"monochrome", kMonochromeUtf8, 80, 25, false},
       {"monochrome 90x25", kMonochromeUtf8, 90, 25, true},
@@ -224,6 +227,7 @@ TEST(TerminalRendererTest, RandomEditsKeepTheTerminalEqualToTheModel) {
     if (t.sizeTold) renderer.SetTerminalSize(t.columns, t.rows);
     VtScreen terminal(t.rows, t.columns, t.profile.capabilities.backgroundColourErase);
     terminal.SetLineFeedReturns(t.lineFeedReturns);
+    terminal.SetClearHomesCursor(t.clearHomesCursor);
     terminal.Feed(renderer.StartSequence());
     for (int step = 0; step < 400; ++step) {
       const int action = static_cast<int>(random() % 7);

@@ -195,6 +195,19 @@ Picture PictureOf(const VtermScreen& screen) {
   return picture;
 }
 
+Seen SeenOn(const VtermScreen& screen) {
+  Picture picture = PictureOf(screen);
+  return Seen{std::move(picture.rows), std::move(picture.colours), picture.cursorRow,
+              picture.cursorColumn};
+}
+
+std::string WriteAnsiDropFile(const test_support::TempFolder& folder) {
+  const std::string path = (folder.Path() / "DOOR32.SYS").string();
+  std::ofstream(path, std::ios::binary)
+      << "0\r\n0\r\n38400\r\nHost BBS\r\n1\r\nAda Caller\r\nada\r\n20\r\n60\r\n1\r\n2\r\n";
+  return path;
+}
+
 PtyOptions ProgramUnderShell(const test_support::TempFolder& folder, std::string script,
                              std::vector<std::string> arguments) {
   PtyOptions options;

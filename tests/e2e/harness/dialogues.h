@@ -76,6 +76,21 @@ struct Picture {
   friend bool operator==(const Picture&, const Picture&) = default;
 };
 Picture PictureOf(const VtermScreen& screen);
+// The same but for the cursor's look (its shape and whether it shows),
+// which an ANSI-BBS terminal does not set and which follows the text of a
+// screen a test waits for.
+struct Seen {
+  std::vector<std::string> rows;
+  std::vector<int> colours;
+  int cursorRow = 0;
+  int cursorColumn = 0;
+  friend bool operator==(const Seen&, const Seen&) = default;
+};
+Seen SeenOn(const VtermScreen& screen);
+
+// A DOOR32.SYS in `folder` for an ANSI caller on node 2 with an hour left,
+// on the door's standard input and output; gives its path.
+std::string WriteAnsiDropFile(const test_support::TempFolder& folder);
 
 // The program started by `/bin/sh -c script program arguments...` on a
 // pty, in `folder`, with the environment that ProgramSession gives it.

@@ -35,6 +35,8 @@ PtyOptions ProgramSession::Prepare(const std::filesystem::path& folder, ProgramO
   pty.terminalPrinter = options.terminalPrinter;
   pty.printerStatus = options.printerStatus;
   pty.screenCharset = options.screenCharset;
+  pty.behaviour = options.behaviour;
+  pty.twin = options.twin;
   return pty;
 }
 

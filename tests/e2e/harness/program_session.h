@@ -41,6 +41,8 @@ struct ProgramOptions {
   bool terminalPrinter = false;        // see PtyOptions::terminalPrinter
   PrinterStatusAnswer printerStatus = PrinterStatusAnswer::kReady;  // as PtyOptions
   std::string screenCharset;  // see PtyOptions
+  TerminalBehaviour behaviour;                // see PtyOptions
+  std::optional<TerminalBehaviour> twin;      // see PtyOptions
   // The program to run; empty: the one this build made (a benchmark
   // compares it with another).
   std::string binary;

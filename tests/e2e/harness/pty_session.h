@@ -65,6 +65,11 @@ struct PtyOptions {
   // name): what the program writes is read in it, as such a terminal
   // reads it. Output() keeps the bytes as they were written.
   std::string screenCharset;
+  // How the terminal differs from libvterm's xterm.
+  TerminalBehaviour behaviour;
+  // A second terminal that shows the same bytes, for tests that compare
+  // two kinds of terminal; its answers to queries go nowhere.
+  std::optional<TerminalBehaviour> twin;
 };
 
 // A program running on a pseudo-terminal, seen through libvterm. The pty's
@@ -130,6 +135,8 @@ class PtySession {
   bool DumpedCore() const { return dumpedCore_; }
 
   const VtermScreen& Screen() const { return *screen_; }
+  // The second terminal of PtyOptions::twin; null without one.
+  const VtermScreen* Twin() const { return twin_.get(); }
   pid_t Pid() const { return pid_; }
   // Every byte the program wrote to the terminal so far.
   std::size_t BytesWritten() const { return bytesWritten_; }
@@ -152,6 +159,8 @@ class PtySession {
  private:
   // Reads what is waiting, without blocking, into the screen.
   void Drain();
+  // Shows bytes the program wrote on the screen (and the twin's).
+  void Show(std::string_view bytes);
   // One poll of the pty and the program's end, for at most `timeout`.
   void PollOnce(milliseconds timeout);
   void Reap(bool block);
@@ -164,6 +173,7 @@ class PtySession {
   std::optional<ExitStatus> exit_;
   bool dumpedCore_ = false;
   std::unique_ptr<VtermScreen> screen_;
+  std::unique_ptr<VtermScreen> twin_;
   // Converts the program's bytes from `screenCharset` to UTF-8; empty
   // when the terminal is a UTF-8 one.
   std::function<std::string(std::string_view)> toScreen_;

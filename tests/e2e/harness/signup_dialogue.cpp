@@ -147,6 +147,10 @@ namespace {
       !menu) {
     return menu;
   }
+  return ChooseSignup(session);
+}
+
+::testing::AssertionResult ChooseSignup(const Dialogue& session) {
   session.send("6\r");
   if (::testing::AssertionResult question = WaitForText(session, 13, 1, kLocalCallQuestion);
       !question) {
@@ -157,6 +161,12 @@ namespace {
 
 ::testing::AssertionResult ReachPrinterWarning(const Dialogue& session, Account account) {
   ::testing::AssertionResult step = StartSignup(session);
+  if (step) step = AnswerUpToThePrinterWarning(session, account);
+  return step;
+}
+
+::testing::AssertionResult AnswerUpToThePrinterWarning(const Dialogue& session, Account account) {
+  ::testing::AssertionResult step = ::testing::AssertionSuccess();
   if (account == Account::kLeisureTime) {
     if (step) step = AnswerAt(session, 13, 70, "Y");
     if (step) step = WaitForText(session, 17, 1, kPreferenceQuestion);
@@ -220,8 +230,14 @@ void AnswerReadyPrompt(const Dialogue& session, Account account) {
 ::testing::AssertionResult StartSignup(ProgramSession& session) {
   return StartSignup(DialogueOf(session));
 }
+::testing::AssertionResult ChooseSignup(ProgramSession& session) {
+  return ChooseSignup(DialogueOf(session));
+}
 ::testing::AssertionResult ReachPrinterWarning(ProgramSession& session, Account account) {
   return ReachPrinterWarning(DialogueOf(session), account);
+}
+::testing::AssertionResult AnswerUpToThePrinterWarning(ProgramSession& session, Account account) {
+  return AnswerUpToThePrinterWarning(DialogueOf(session), account);
 }
 ::testing::AssertionResult ReachApplicantForm(ProgramSession& session, Account account) {
   return ReachApplicantForm(DialogueOf(session), account);

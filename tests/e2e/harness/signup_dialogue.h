@@ -88,9 +88,12 @@ Dialogue DialogueOf(CallerSession& session);
 ::testing::AssertionResult ReachStep(const Dialogue& session, const FormStep& step);
 ::testing::AssertionResult ReachStep(PtySession& session, const FormStep& step);
 
-// Choice 6 and the eligibility screen, up to the first question.
+// Choice 6 and the eligibility screen, up to the first question: from the
+// program's start, or from the menu.
 ::testing::AssertionResult StartSignup(const Dialogue& session);
 ::testing::AssertionResult StartSignup(ProgramSession& session);
+::testing::AssertionResult ChooseSignup(const Dialogue& session);
+::testing::AssertionResult ChooseSignup(ProgramSession& session);
 // From the program's start through the account questions and the proceed
 // question to the printer warning, which waits for its key.
 ::testing::AssertionResult ReachPrinterWarning(const Dialogue& session, Account account);
@@ -98,6 +101,9 @@ Dialogue DialogueOf(CallerSession& session);
 // As ReachPrinterWarning, the warning answered with a key.
 ::testing::AssertionResult ReachApplicantForm(const Dialogue& session, Account account);
 ::testing::AssertionResult ReachApplicantForm(ProgramSession& session, Account account);
+// As ReachPrinterWarning, from the first question on.
+::testing::AssertionResult AnswerUpToThePrinterWarning(const Dialogue& session, Account account);
+::testing::AssertionResult AnswerUpToThePrinterWarning(ProgramSession& session, Account account);
 // Every step of the form; succeeds once the ready prompt is shown.
 ::testing::AssertionResult FillApplicantForm(const Dialogue& session, const Applicant& applicant,
                                              Account account);
