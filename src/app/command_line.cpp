@@ -50,7 +50,7 @@ constexpr std::string_view kUsage =
     "                       once the terminal reports its printer ready, or the\n"
     "                       caller says one is attached when it does not answer;\n"
     "                       \"zmodem:NAME\" sends the printout as the file NAME by\n"
-    "                       ZMODEM (lrzsz's sz) when the program ends. A file of\n"
+    "                       ZMODEM when the program ends. A file of\n"
     "                       such a name is reached as ./terminal: or ./zmodem:NAME\n"
     "  NETMERIDIAN_IDLE     seconds without a key before the program ends (a beep\n"
     "                       30 seconds before); 300 for a door, otherwise no\n"

@@ -95,7 +95,7 @@ std::unique_ptr<ClosablePrinterPort> OpenPrinterPort(const std::string& destinat
     case PrinterDestinationKind::kTerminal:
       return std::make_unique<TerminalPrinterPort>(destination, terminal);
     case PrinterDestinationKind::kZmodem:
-      return std::make_unique<ZmodemPrinterPort>(destination, terminal, wait);
+      return std::make_unique<ZmodemPrinterPort>(destination, terminal);
     case PrinterDestinationKind::kCommand:
       return std::make_unique<PipePrinterPort>(destination.substr(1), wait);
     case PrinterDestinationKind::kPdf:

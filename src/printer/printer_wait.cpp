@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <climits>
 
-#include "printer/child_end.h"
 #include "shell/file_descriptor.h"
 #include "shell/program_exit.h"
 #include "terminal/output_writer.h"
@@ -125,41 +124,6 @@ int PrinterWait::AwaitCommand(pid_t child, int endDescriptor, milliseconds limit
   int waitStatus = 0;
   while (::waitpid(child, &waitStatus, 0) < 0) {
     if (errno != EINTR) return -1;
-  }
-  return waitStatus;
-}
-
-int PrinterWait::AwaitProgramOnTerminal(pid_t child,
-                                        const std::function<void(int endStatus)>& onEndingSignal,
-                                        const LentTerminalInput& input) {
-  int inputDescriptor = input.onReadable ? input.descriptor : -1;
-  bool passedOn = false;
-  const auto passOnEndingSignal = [&] {
-    if (passedOn || !sources_.pendingEndStatus) return;
-    if (const int status = sources_.pendingEndStatus(); status != 0) {
-      passedOn = true;
-      onEndingSignal(status);
-    }
-  };
-  const FileDescriptor end = WatchChildEnd(child);
-  // Without a watch (no descriptor or thread to be had) the wait below
-  // blocks until the end.
-  while (end.IsOpen()) {
-    passOnEndingSignal();
-    pollfd watched[3] = {{end.Get(), POLLIN, 0},
-                         {sources_.signalDescriptor, POLLIN, 0},
-                         {inputDescriptor, POLLIN, 0}};
-    if (::poll(watched, 3, -1) < 0 && errno != EINTR) break;
-    if (watched[1].revents != 0 && sources_.drainSignalDescriptor) {
-      sources_.drainSignalDescriptor();
-    }
-    if (watched[0].revents != 0) break;
-    if (watched[2].revents != 0 && !input.onReadable()) inputDescriptor = -1;
-  }
-  int waitStatus = 0;
-  while (::waitpid(child, &waitStatus, 0) < 0) {
-    if (errno != EINTR) return -1;
-    passOnEndingSignal();
   }
   return waitStatus;
 }

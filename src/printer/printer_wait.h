@@ -31,15 +31,6 @@ struct PrinterWaitSources {
   std::function<void(std::string_view path)> removeWhenKilled;
 };
 
-// What the terminal sends while a program has it (see
-// PrinterWait::AwaitProgramOnTerminal), when the program's input passes
-// through us: `onReadable` runs whenever `descriptor` has bytes (or has
-// ended), and returns false once it is no longer to be watched.
-struct LentTerminalInput {
-  int descriptor = -1;
-  std::function<bool()> onReadable;
-};
-
 // The waits of the printer ports, and of the phone list (DescriptorWait).
 // Until Watch is called (and in tests that need nothing else) it waits for
 // the printer alone.
@@ -95,15 +86,6 @@ class PrinterWait : public DescriptorWait {
   // Tells the signal handlers which file to remove (see
   // PrinterWaitSources::removeWhenKilled); does nothing before Watch.
   void RemoveWhenKilled(std::string_view path) const;
-
-  // Waits for `child`, a program that has been given the terminal (a file
-  // transfer), to end, and returns its wait status, or -1 with errno set.
-  // The keyboard is its own meanwhile, so it is not watched, unless
-  // `input` passes its keys on; an ending signal does not end the wait but
-  // is handed to `onEndingSignal` once, with its exit status, to be passed
-  // on.
-  int AwaitProgramOnTerminal(pid_t child, const std::function<void(int endStatus)>& onEndingSignal,
-                             const LentTerminalInput& input = {});
 
  private:
   void EndOnPendingSignal() const;

@@ -206,6 +206,42 @@ bool TerminalConsole::HandOver(const std::function<void()>& use) {
   return true;
 }
 
+bool TerminalConsole::ListenDuringTransfer(int timeoutMilliseconds, bool keepToLimits,
+                                           std::string& bytes) {
+  int timeout = timeoutMilliseconds;
+  const int untilLimit =
+      keepToLimits && limits_ != nullptr ? limits_->MillisecondsUntilDue() : -1;
+  if (untilLimit >= 0 && (timeout < 0 || untilLimit < timeout)) timeout = untilLimit;
+  const WaitResult result = device_.Wait(timeout);
+  bool interrupted = false;
+  if (result.signal) {
+    // A resize or a suspension waits: the screen is drawn again in full
+    // once the transfer is over.
+    const PendingSignals pending = device_.TakeSignals();
+    if (pending.hangUp) {
+      gone_ = true;
+      throw ProgramExit{kExitHangUp, {}, ExitReason::kHangUp};
+    }
+    if (pending.terminate) throw ProgramExit{kExitTerminated, {}, ExitReason::kTerminated};
+    interrupted = pending.interrupt;
+  }
+  if (result.input) {
+    for (int reads = 0; reads < kReadsPerPoll; ++reads) {
+      std::string read;
+      const ReadStatus status = device_.Read(read);
+      if (status == ReadStatus::kEnd) {
+        gone_ = true;
+        throw ProgramExit{kExitHangUp, {}, ExitReason::kHangUp};
+      }
+      if (status == ReadStatus::kNothing) break;
+      if (limits_ != nullptr) limits_->KeyArrived();
+      bytes += read;
+    }
+  }
+  if (keepToLimits) KeepToLimits();
+  return interrupted;
+}
+
 std::optional<int> TerminalConsole::AskPrinterStatus(int timeoutMilliseconds) {
   if (!open_ || gone_) return std::nullopt;
   RunBeforeOutput();

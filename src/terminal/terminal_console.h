@@ -76,13 +76,20 @@ class TerminalConsole : public Console {
   // printer's, once switched on): the screen's picture stays as it is. A
   // terminal that has gone ends the program (ProgramExit, kExitHangUp).
   void SendUnseen(std::string_view bytes);
-  // Lends the terminal to another program for the time `use` runs (a file
-  // transfer): the cursor below the screen, shown, with auto-wrap on, the
-  // terminal still in raw mode (the program sets its own modes); nothing
-  // is read from it meanwhile. Then takes it back: raw mode again, what
-  // came in meanwhile dropped, and the next frame draws the whole screen.
-  // False, without running `use`, when the terminal has gone or is closed.
+  // Gives the terminal to a file transfer for the time `use` runs: the
+  // cursor below the screen, shown, with auto-wrap on, the terminal still
+  // in raw mode. The transfer writes with SendUnseen and reads with
+  // ListenDuringTransfer. Then takes it back: what came in meanwhile is
+  // dropped, and the next frame draws the whole screen. False, without
+  // running `use`, when the terminal has gone or is closed.
   bool HandOver(const std::function<void()>& use);
+  // Waits up to `timeoutMilliseconds` (-1: no limit) for what the caller
+  // sends during a transfer and appends it to `bytes`, as it came: the
+  // caller's program speaks, no key is decoded. A hang-up or SIGTERM ends
+  // the program as in a key wait; with `keepToLimits` the session's time
+  // and idle limits do as well, with their farewell. True when SIGINT came
+  // meanwhile.
+  bool ListenDuringTransfer(int timeoutMilliseconds, bool keepToLimits, std::string& bytes);
 
   // Asks the terminal for the status of its printer (ESC [ ? 15 n) and
   // waits up to `timeoutMilliseconds` for the answer: its code (10 ready,

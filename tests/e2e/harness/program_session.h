@@ -43,6 +43,9 @@ struct ProgramOptions {
   std::string screenCharset;  // see PtyOptions
   TerminalBehaviour behaviour;                // see PtyOptions
   std::optional<TerminalBehaviour> twin;      // see PtyOptions
+  // The program to run; empty: the one this build made (a benchmark
+  // compares it with another).
+  std::string binary;
 };
 
 // The real program on a pseudo-terminal, started in a fresh folder of its
