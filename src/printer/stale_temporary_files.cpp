@@ -75,13 +75,12 @@ void RemoveIfStaleKeptPrintout(int root, const char* name, std::time_t now) {
       (folderStatus.st_mode & 07777) != 0700) {
     return;
   }
-  const int folder = ::openat(root, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (folder < 0) return;
+  FileDescriptor opened(::openat(root, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!opened.IsOpen()) return;
+  const int folder = opened.Get();
   const std::unique_ptr<DIR, DirectoryCloser> directory(::fdopendir(folder));
-  if (!directory) {
-    ::close(folder);
-    return;
-  }
+  if (!directory) return;
+  opened.Release();  // the directory stream closes it now
   std::vector<std::string> files;
   bool removable = true;
   while (const dirent* entry = ::readdir(directory.get())) {

@@ -13,6 +13,7 @@
 #include "printer/printer_messages.h"
 #include "printer/stale_temporary_files.h"
 #include "printer/zmodem_sender.h"
+#include "shell/file_descriptor.h"
 #include "shell/program_exit.h"
 #include "terminal/output_writer.h"
 
@@ -185,14 +186,14 @@ std::string ZmodemPrinterPort::KeepPrintout() const {
     return "the printout could not be kept: " + std::string(std::strerror(errno));
   }
   const std::string path = folder + "/" + name_;
-  const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  int error = file < 0 ? errno : 0;
-  if (file >= 0) {
+  FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  int error = file.IsOpen() ? 0 : errno;
+  if (file.IsOpen()) {
     // A plain file: the write never waits.
-    if (const WriteResult result = WriteWatched(file, printout_, {}); !result.Written()) {
+    if (const WriteResult result = WriteWatched(file.Get(), printout_, {}); !result.Written()) {
       error = result.error;
     }
-    if (::close(file) != 0 && error == 0) error = errno;
+    if (::close(file.Release()) != 0 && error == 0) error = errno;
   }
   if (error != 0) {
     // No part of the printout stays behind.
