@@ -97,6 +97,7 @@ TerminalConsole::TerminalConsole(TerminalDevice& device, TerminalProfile profile
     tooSmall_ = true;
     device_.Write(renderer_.SizeNotice(size_ ? size_->columns : 0, size_ ? size_->rows : 0));
   }
+  ReadWhileWriting(true);
 }
 
 void TerminalConsole::AskTerminalForSize() {
@@ -149,8 +150,8 @@ void TerminalConsole::Finish(CursorAtEnd cursorAtEnd) {
     // A terminal that has gone: the settings go back all the same.
   }
   try {
-    std::string bytes;
-    if (!tooSmall_) bytes = renderer_.Frame(Screen());
+    std::string bytes = std::exchange(beepPending_, false) ? "\a" : "";
+    if (!tooSmall_) bytes += renderer_.Frame(Screen());
     // After a session limit the farewell follows on a line of its own under
     // the last screen.
     bytes += EndSequence(farewell_.empty() ? cursorAtEnd : CursorAtEnd::kBelowTheLastText);
@@ -162,6 +163,7 @@ void TerminalConsole::Finish(CursorAtEnd cursorAtEnd) {
   } catch (...) {
     // Out of memory while building the bytes: the settings still go back.
   }
+  ReadWhileWriting(false);
   device_.Close();
 }
 
@@ -195,6 +197,7 @@ bool TerminalConsole::HandOver(const std::function<void()>& use) {
     return false;
   }
   try {
+    const InputLeftAlone lent(*this);
     use();
   } catch (...) {
     TakeBack();
@@ -212,7 +215,12 @@ std::optional<int> TerminalConsole::AskPrinterStatus(int timeoutMilliseconds) {
     if (!report) return std::nullopt;
     return AnswerPlace{report->start, report->length};
   };
-  TerminalAnswer asked = AskTerminal(device_, kPrinterStatusQuestion, find, timeoutMilliseconds);
+  TerminalAnswer asked;
+  {
+    // The answer may come while the question waits to go out.
+    const InputLeftAlone answerComes(*this);
+    asked = AskTerminal(device_, kPrinterStatusQuestion, find, timeoutMilliseconds);
+  }
   if (asked.inputEnded) {
     gone_ = true;
     throw ProgramExit{kExitHangUp, {}, ExitReason::kHangUp};
@@ -270,8 +278,10 @@ void TerminalConsole::EndAfterAFailedWrite() {
     status = kExitHangUp;
   } else if (pending.terminate) {
     status = kExitTerminated;
-  } else if (pending.interrupt) {
+  } else if (pending.interrupt || inputEnding_ == InputEnding::kBreak) {
     status = kExitBreak;
+  } else if (inputEnding_ == InputEnding::kEnd) {
+    status = kExitHangUp;
   } else if (limits_ != nullptr) {
     const SessionLimits::Due due = limits_->TakeDue();
     if (due == SessionLimits::Due::kTimeUp || due == SessionLimits::Due::kIdle) {
@@ -286,18 +296,20 @@ void TerminalConsole::EndAfterAFailedWrite() {
 }
 
 void TerminalConsole::Present() {
-  if (!open_ || tooSmall_) return;
-  std::string bytes = renderer_.Frame(Screen());
-  if (bytes.empty()) return;
+  if (!open_) return;
+  std::string bytes = tooSmall_ ? std::string() : renderer_.Frame(Screen());
+  const bool beep = std::exchange(beepPending_, false);
+  if (bytes.empty() && !beep) return;
   // A printout in progress ends here, before the frame goes out; it may
   // want the whole screen drawn instead of the changes.
   RunBeforeOutput();
-  if (std::exchange(redrawWholeScreen_, false)) bytes = renderer_.Frame(Screen());
-  Send(bytes);
+  if (!tooSmall_ && std::exchange(redrawWholeScreen_, false)) bytes = renderer_.Frame(Screen());
+  if (beep) bytes.insert(0, 1, '\a');
+  SendUnseen(bytes);  // the hook has run
 }
 
 void TerminalConsole::SoundBeep() {
-  if (open_) Send("\a");
+  if (open_) beepPending_ = true;
 }
 
 std::optional<KeyEvent> TerminalConsole::PollKey() {
@@ -336,8 +348,17 @@ bool TerminalConsole::HasDeliverableKey() const {
                      [](const KeyEvent& key) { return key.kind == KeyEvent::Kind::kBreak; });
 }
 
+void TerminalConsole::WaitingForKey() {
+  // A frame drawn now would be drawn over by the next key's at once.
+  ReadInput();
+  if (!HasDeliverableKey()) Present();
+}
+
 void TerminalConsole::AwaitInput() {
   if (HasDeliverableKey()) return;
+  // Whatever keys were worked through since the last frame, the screen is
+  // shown before any wait, the escape key's as well.
+  Present();
   // No timeout unless an escape sequence is incomplete: the wait costs no
   // CPU however long the user takes.
   const bool partial = decoder_.HasPartialSequence();
@@ -376,7 +397,11 @@ void TerminalConsole::DiscardPendingKeys() {
   }
 }
 
-void TerminalConsole::HandleSignals() { ActOn(device_.TakeSignals()); }
+void TerminalConsole::HandleSignals() {
+  PendingSignals pending = device_.TakeSignals();
+  pending.suspend = pending.suspend || std::exchange(suspendTyped_, false);
+  ActOn(pending);
+}
 
 void TerminalConsole::ActOn(const PendingSignals& pending) {
   if (pending.hangUp) {
@@ -402,17 +427,23 @@ bool TerminalConsole::QueueIsFull() const {
 }
 
 void TerminalConsole::ReadInput(bool whileBusy) {
+  if (!ReadChunks(whileBusy)) {
+    gone_ = true;
+    throw ProgramExit{kExitHangUp, {}, ExitReason::kHangUp};
+  }
+}
+
+bool TerminalConsole::ReadChunks(bool beyondTheBound) {
   if (!typedWhileAsking_.empty()) Feed(std::exchange(typedWhileAsking_, {}));
   for (int reads = 0; reads < kReadsPerPoll; ++reads) {
     const bool dropping = QueueIsFull();
-    if (dropping && !whileBusy) return;
+    if (dropping && !beyondTheBound) return true;
     std::string bytes;
     switch (device_.Read(bytes)) {
       case ReadStatus::kEnd:
-        gone_ = true;
-        throw ProgramExit{kExitHangUp, {}, ExitReason::kHangUp};
+        return false;
       case ReadStatus::kNothing:
-        return;
+        return true;
       case ReadStatus::kData:
         if (limits_ != nullptr) limits_->KeyArrived();
         if (dropping) {
@@ -423,6 +454,31 @@ void TerminalConsole::ReadInput(bool whileBusy) {
         break;
     }
   }
+  return true;
+}
+
+void TerminalConsole::TakeInputWhileWriting() {
+  if (inputEnding_ != InputEnding::kNone) return;
+  takingWhileWriting_ = true;
+  const bool more = ReadChunks(true);
+  takingWhileWriting_ = false;
+  if (!more) {
+    gone_ = true;
+    inputEnding_ = InputEnding::kEnd;
+  } else if (std::any_of(keys_.begin(), keys_.end(), [](const KeyEvent& key) {
+               return key.kind == KeyEvent::Kind::kBreak;
+             })) {
+    inputEnding_ = InputEnding::kBreak;
+  }
+}
+
+void TerminalConsole::ReadWhileWriting(bool on) {
+  if (!on) {
+    device_.ReadWhileWriting({});
+    return;
+  }
+  device_.ReadWhileWriting({[this] { TakeInputWhileWriting(); },
+                            [this] { return inputEnding_ != InputEnding::kNone; }});
 }
 
 void TerminalConsole::Feed(std::string_view bytes) {
@@ -434,7 +490,11 @@ void TerminalConsole::Feed(std::string_view bytes) {
     decoder_.Feed(bytes.substr(0, at));
     CollectDecodedKeys();
     if (at == std::string_view::npos) return;
-    Suspend();
+    if (takingWhileWriting_) {
+      suspendTyped_ = true;
+    } else {
+      Suspend();
+    }
     bytes.remove_prefix(at + 1);
   }
 }

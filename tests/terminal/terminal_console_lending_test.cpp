@@ -49,7 +49,8 @@ TEST(TerminalConsoleLendingTest, HookRunsBeforeEachOwnWriteAndNotBeforeUnseenByt
   console.SendUnseen("<printer bytes>");
   console.Present();  // nothing changed: nothing written, no hook
   EXPECT_EQ(device.TakeWritten(), "<printer bytes>");
-  console.Beep();
+  console.Beep();  // sounds with the next frame
+  console.Present();
   EXPECT_EQ(device.TakeWritten(), "<hook>\a");
   console.Finish(TerminalConsole::CursorAtEnd::kWhereTheScreenHasIt);
   EXPECT_EQ(device.TakeWritten().substr(0, 6), "<hook>");

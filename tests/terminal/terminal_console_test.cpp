@@ -380,7 +380,8 @@ TEST(TerminalConsoleTest, TakesTheTerminalWithAutoWrapOffAndACrashRestore) {
   EXPECT_NE(device.crashRestore.find("\x1b[25;1H\r\n"), std::string::npos);
   EXPECT_TRUE(EndsWith(device.crashRestore, kRestoreTail));
   console.Beep();
-  EXPECT_EQ(device.TakeWritten(), "\x1b[?7l\a");
+  console.Present();
+  EXPECT_EQ(device.TakeWritten().substr(0, 6), "\x1b[?7l\a");
 }
 
 // A pty without a size (telnet without window-size negotiation): the
@@ -405,10 +406,11 @@ TEST(TerminalConsoleTest, PtyWithoutSizeAsksTheTerminal) {
   DrawSample(console);
   EXPECT_EQ(console.NextKey(), "a");
   EXPECT_EQ(console.NextKey(), "b");
-  EXPECT_EQ(ShownRow(device, 3).substr(9, 20), "Enter your selection");
   // A resize signal while the pty still has no size keeps the answer: no
-  // size notice.
+  // size notice. The screen went out before that wait, the first with no
+  // key typed ahead.
   EXPECT_EQ(console.NextKey(), "c");
+  EXPECT_EQ(ShownRow(device, 3).substr(9, 20), "Enter your selection");
   EXPECT_EQ(device.TakeWritten().find("Netmeridian needs"), std::string::npos);
 }
 
@@ -445,6 +447,7 @@ TEST(TerminalConsoleTest, ASizeThePtyGetsSoonAfterTheStartIsNotAskedFor) {
     DrawSample(console);
     EXPECT_EQ(console.NextKey(), "x");
     EXPECT_EQ(device.StepsLeft(), 0u);
+    console.Present();  // the key was typed ahead: no frame went out for it
     const std::string written = device.TakeWritten();
     EXPECT_EQ(written.find("\x1b[6n"), std::string::npos) << ::testing::PrintToString(written);
     EXPECT_EQ(written.find("Netmeridian needs"), std::string::npos);
