@@ -313,8 +313,14 @@ void TerminalConsole::SoundBeep() {
 }
 
 std::optional<KeyEvent> TerminalConsole::PollKey() {
-  HandleSignals();
-  ReadInput();
+  // Signals and input are looked at whenever the queue has room. A backlog
+  // of keys already read (a paste, a flood) is worked through first, with
+  // no system call a key; the ends of the program are watched meanwhile
+  // by every write and wait that could take long.
+  if (!QueueIsFull()) {
+    HandleSignals();
+    ReadInput();
+  }
   if (!HasDeliverableKey()) return std::nullopt;
   if (tooSmall_) {
     // Only a Break gets through while the screen cannot be shown; it drops
