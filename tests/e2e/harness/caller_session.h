@@ -72,6 +72,7 @@ class CallerSession {
                                        milliseconds deadline = kDefaultDeadline);
 
   const VtermScreen& Screen() const { return *screen_; }
+  pid_t Pid() const { return pid_; }
   // Every byte that came over the wire, as it came.
   const std::string& Wire() const { return wire_; }
   // The wire after telnet decoding (IAC IAC as one 255), still code page 437.
