@@ -506,20 +506,23 @@ void TerminalConsole::Feed(std::string_view bytes) {
 }
 
 void TerminalConsole::DropAllButABreak(std::string_view bytes) {
-  const std::size_t queued = keys_.size();
+  dropping_ = true;
+  breakAmongDropped_ = false;
   Feed(bytes);
-  const bool breakCame =
-      std::any_of(keys_.begin() + static_cast<std::ptrdiff_t>(queued), keys_.end(),
-                  [](const KeyEvent& key) { return key.kind == KeyEvent::Kind::kBreak; });
-  keys_.resize(queued);
-  if (breakCame) keys_.push_back(KeyEvent{KeyEvent::Kind::kBreak, {}});
+  dropping_ = false;
+  if (breakAmongDropped_) keys_.push_back(KeyEvent{KeyEvent::Kind::kBreak, {}});
 }
 
 void TerminalConsole::CollectDecodedKeys() {
   while (std::optional<KeyEvent> event = decoder_.Next()) {
+    const bool isBreak = event->kind == KeyEvent::Kind::kBreak;
+    if (dropping_) {
+      breakAmongDropped_ = breakAmongDropped_ || isBreak;
+      continue;
+    }
     // Keys typed while the notice is up would act on a screen nobody sees:
     // they are dropped (the notice says so), all but a Break.
-    if (tooSmall_ && event->kind != KeyEvent::Kind::kBreak) continue;
+    if (tooSmall_ && !isBreak) continue;
     keys_.push_back(std::move(*event));
   }
 }

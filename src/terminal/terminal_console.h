@@ -192,6 +192,9 @@ class TerminalConsole : public Console {
   // gave the write up.
   enum class InputEnding { kNone, kBreak, kEnd };
   InputEnding inputEnding_ = InputEnding::kNone;
+  // DropAllButABreak decodes; a Break was among what it dropped.
+  bool dropping_ = false;
+  bool breakAmongDropped_ = false;
   // TakeInputWhileWriting runs; the suspend character came meanwhile.
   bool takingWhileWriting_ = false;
   bool suspendTyped_ = false;

@@ -34,8 +34,16 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kFloodBytes = 4u << 20;
 constexpr long kPeakAimKilobytes = 16 * 1024;
-// Only a hang takes this long: 4 MB go in well under a second.
+// Only a hang takes this long: 4 MB go in well under a second (some
+// seconds under the sanitizers).
 constexpr milliseconds kFloodDeadline{60000};
+// Under the sanitizers the program is built as these tests are, and their
+// runtime's memory (shadow, quarantine) is most of its peak.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kPeakIsTheProgramsOwn = false;
+#else
+constexpr bool kPeakIsTheProgramsOwn = true;
+#endif
 
 // What a descriptor holds unread (a pipe, a pty's side): FIONREAD.
 std::size_t Queued(int descriptor) {
@@ -44,12 +52,15 @@ std::size_t Queued(int descriptor) {
   return static_cast<std::size_t>(bytes);
 }
 
-// What a caller connected over 127.0.0.1 sent that the program has not
-// read: what its socket still holds to send, and what the program's end
-// has received (its row of /proc/net/tcp, found by the two ports).
-std::size_t UnreadOverTcp(int caller) {
-  int unsent = 0;
-  ::ioctl(caller, TIOCOUTQ, &unsent);
+// The queues of the program's end of a connection with `caller` over
+// 127.0.0.1 (its row of /proc/net/tcp, found by the two ports): what it
+// has received and not read, what it has written and the caller's side
+// has not taken.
+struct ProgramsQueues {
+  std::size_t received = 0;
+  std::size_t unsent = 0;
+};
+ProgramsQueues QueuesOfTheProgramsEnd(int caller) {
   sockaddr_in mine{};
   sockaddr_in peer{};
   socklen_t length = sizeof mine;
@@ -68,10 +79,25 @@ std::size_t UnreadOverTcp(int caller) {
     std::string slot, localAddress, remoteAddress, state, queues;
     fields >> slot >> localAddress >> remoteAddress >> state >> queues;
     if (!localAddress.ends_with(local) || !remoteAddress.ends_with(remote)) continue;
-    const std::size_t received = std::stoul(queues.substr(queues.find(':') + 1), nullptr, 16);
-    return static_cast<std::size_t>(unsent) + received;
+    const std::size_t colon = queues.find(':');
+    return {std::stoul(queues.substr(colon + 1), nullptr, 16),
+            std::stoul(queues.substr(0, colon), nullptr, 16)};
   }
-  return static_cast<std::size_t>(unsent);
+  return {};
+}
+
+// Keys a caller over 127.0.0.1 sent that the program has not read: what
+// the caller's socket still holds to send, and what the program's holds.
+std::size_t UnreadKeysOverTcp(int caller) {
+  int unsent = 0;
+  ::ioctl(caller, TIOCOUTQ, &unsent);
+  return static_cast<std::size_t>(unsent) + QueuesOfTheProgramsEnd(caller).received;
+}
+
+// What the program wrote to a caller over 127.0.0.1 that the caller has
+// not read: in the caller's socket, and still in the program's.
+std::size_t UnreadOutputOverTcp(int caller) {
+  return Queued(caller) + QueuesOfTheProgramsEnd(caller).unsent;
 }
 
 // The peak resident memory of a running process (VmHWM), in KB.
@@ -110,8 +136,11 @@ struct Peer {
   return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult AllRead(const Peer& peer, std::string_view what) {
-  if (Eventually([&] { return peer.unreadKeys() == 0; })) return ::testing::AssertionSuccess();
+::testing::AssertionResult AllRead(const Peer& peer, std::string_view what,
+                                   milliseconds deadline = kDefaultDeadline) {
+  if (Eventually([&] { return peer.unreadKeys() == 0; }, deadline)) {
+    return ::testing::AssertionSuccess();
+  }
   return ::testing::AssertionFailure()
          << what << ": " << peer.unreadKeys() << " bytes of keys stay unread";
 }
@@ -143,7 +172,8 @@ struct Peer {
   if (!step) return step;
   const std::string flood(kFloodBytes, 'x');
   step = WriteKeys(peer, flood, Clock::now() + kFloodDeadline);
-  if (step) step = AllRead(peer, "the flood");
+  // A socket's buffers may hold much of the flood still.
+  if (step) step = AllRead(peer, "the flood", kFloodDeadline);
   const std::size_t half = tail.size() / 2;
   if (step) step = WriteKeys(peer, tail.substr(0, half), Clock::now() + kFloodDeadline);
   if (step) step = AllRead(peer, "the first half of the tail");
@@ -171,7 +201,9 @@ void ReadAgainThenBreak(Session& session, pid_t pid, const Peer& peer) {
   ASSERT_TRUE(state.has_value() && *state != 'Z') << "the program has ended";
   const long peak = PeakKilobytes(pid);
   EXPECT_GT(peak, 0);
-  EXPECT_LT(peak, kPeakAimKilobytes) << "peak resident memory in KB";
+  if (kPeakIsTheProgramsOwn) {
+    EXPECT_LT(peak, kPeakAimKilobytes) << "peak resident memory in KB";
+  }
   session.Send(keys::kCtrlC);
   EXPECT_TRUE(session.ExitsWith(ExitStatus::Exited(130), milliseconds(10000)));
 }
@@ -233,11 +265,13 @@ TEST(WritingPeerTest, ADoorsCallerOnPipesOrASocketThatWritesWithoutReadingNeverH
     ::testing::AssertionResult written = ::testing::AssertionSuccess();
     session.LendEnds([&](int keys, int screen) {
       // Nor may the caller's side grow to hold megabytes of screens.
-      const int bytes = 16384;
+      const int bytes = 131072;
       if (socket) ::setsockopt(keys, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
       peer.keys = keys;
-      peer.unreadKeys = [keys, socket] { return socket ? UnreadOverTcp(keys) : Queued(keys); };
-      peer.unreadOutput = [screen] { return Queued(screen); };
+      peer.unreadKeys = [keys, socket] { return socket ? UnreadKeysOverTcp(keys) : Queued(keys); };
+      peer.unreadOutput = [screen, socket] {
+        return socket ? UnreadOutputOverTcp(screen) : Queued(screen);
+      };
       written = WriteWithoutReading(peer, narrower);
       return std::string();
     });
@@ -245,7 +279,7 @@ TEST(WritingPeerTest, ADoorsCallerOnPipesOrASocketThatWritesWithoutReadingNeverH
     if (socket) {
       EXPECT_TRUE(session.WaitUntil("the notice for the narrower window", [](const auto& screen) {
         return AnyRowContains(screen, "this one is 70x20");
-      }));
+      }, kFloodDeadline));
     }
     ReadAgainThenBreak(session, session.Pid(), peer);
   }
