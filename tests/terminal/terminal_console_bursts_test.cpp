@@ -9,33 +9,19 @@
 
 #include "shell/program_exit.h"
 #include "support/program_end.h"
+#include "terminal/console_sample.h"
 #include "terminal/fake_terminal_device.h"
 #include "terminal/input_wait.h"
 #include "terminal/terminal_console.h"
-#include "vt/vt_screen.h"
 
 namespace netmeridian {
 namespace {
 
 using test_support::EndOf;
+using test_support::DrawSample;
 using test_support::FakeTerminalDevice;
-using test_support::VtScreen;
+using test_support::ShownRow;
 using test_support::XtermProfile;
-
-std::string ShownRow(const std::string& written, int row) {
-  VtScreen terminal;
-  terminal.Feed(written);
-  std::string text;
-  for (int column = 1; column <= 80; ++column) text += terminal.At(row, column).glyph;
-  return text;
-}
-
-void DrawSample(Console& console) {
-  console.SetColor(7, 1);
-  console.ClearScreen();
-  console.Locate(3, 10);
-  console.PrintText("Enter your selection");
-}
 
 // Keys that came at once are worked through on the model; the terminal gets
 // the screen they end on, once, before the wait for the next key.

@@ -7,6 +7,7 @@
 
 #include "shell/program_exit.h"
 #include "support/program_end.h"
+#include "terminal/console_sample.h"
 #include "terminal/fake_terminal_device.h"
 #include "terminal/input_wait.h"
 #include "terminal/size_query.h"
@@ -16,6 +17,7 @@ namespace netmeridian {
 namespace {
 
 using test_support::EndOf;
+using test_support::DrawSample;
 using test_support::FakeTerminalDevice;
 using test_support::XtermProfile;
 using test_support::VtScreen;
@@ -27,21 +29,9 @@ bool EndsWith(const std::string& text, std::string_view tail) {
 }
 
 // Draws something recognisable: blue screen, a line of text, a thin cursor.
-void DrawSample(Console& console) {
-  console.SetColor(7, 1);
-  console.ClearScreen();
-  console.Locate(3, 10);
-  console.PrintText("Enter your selection");
-  console.Locate(13, 48, 1, 7, 7);
-}
-
 // The terminal as a user sees it after everything the console wrote.
 std::string ShownRow(const FakeTerminalDevice& device, int row) {
-  VtScreen terminal;
-  terminal.Feed(device.written);
-  std::string text;
-  for (int column = 1; column <= 80; ++column) text += terminal.At(row, column).glyph;
-  return text;
+  return test_support::ShownRow(device.written, row);
 }
 
 TEST(TerminalConsoleTest, UnsuitableTerminalIsRefusedUntouched) {
