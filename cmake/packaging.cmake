@@ -1,5 +1,6 @@
 # Installation and the Debian package: the program in bin/, the sample
-# phone list in share/netmeridian/ and the manual page in share/man/man1/.
+# phone list in share/netmeridian/, the manual page in share/man/man1/ and
+# the browser page with what serves it.
 # The program reads fonelist.txt from the folder it is started in; the
 # installed copy is a sample to start from or to copy.
 include(GNUInstallDirs)
@@ -20,6 +21,25 @@ add_custom_target(netmeridian_manual ALL DEPENDS ${NETMERIDIAN_MANUAL})
 install(TARGETS netmeridian RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/fonelist.txt DESTINATION ${CMAKE_INSTALL_DATADIR}/netmeridian)
 install(FILES ${NETMERIDIAN_MANUAL} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The browser page (doc/browsers.md): the page and the npm files that pin
+# its xterm.js in share/netmeridian/web/, the command websocketd starts for
+# each connection in lib/netmeridian/, and a systemd unit for websocketd.
+# page/xterm is a link into the node_modules that npm ci makes beside it.
+install(FILES ${PROJECT_SOURCE_DIR}/web/package.json ${PROJECT_SOURCE_DIR}/web/package-lock.json
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/netmeridian/web)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/web/page DESTINATION ${CMAKE_INSTALL_DATADIR}/netmeridian/web)
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/web/netmeridian-websocket DESTINATION lib/netmeridian)
+# The unit names the program and the command by their installed paths, so
+# it is written when installing, for the prefix of that install (/usr for
+# the package, /usr/local for a plain cmake --install).
+set(NETMERIDIAN_UNIT ${PROJECT_BINARY_DIR}/netmeridian-websocketd.service)
+install(CODE "
+  set(NETMERIDIAN_BIN \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+  set(NETMERIDIAN_LIBEXEC \"\${CMAKE_INSTALL_PREFIX}/lib/netmeridian\")
+  configure_file(\"${PROJECT_SOURCE_DIR}/web/netmeridian-websocketd.service.in\"
+                 \"${NETMERIDIAN_UNIT}\" @ONLY)")
+install(FILES ${NETMERIDIAN_UNIT} DESTINATION lib/systemd/system)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME netmeridian)
@@ -44,8 +64,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(NETMERIDIAN_PDF)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcairo2 (>= 1.16), fonts-dejavu-core")
 endif()
-# lrzsz: sz, for a printout sent to the caller by ZMODEM.
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups-client, lrzsz")
+# lrzsz: sz, for a printout sent to the caller by ZMODEM; websocketd and
+# socat serve the browser page.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups-client, lrzsz, websocketd, socat")
 # The terminfo entries of many callers' terminals (ansi, pc3, PuTTY, st)
 # come with ncurses-term; ncurses-base has only the common ones.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ncurses-term")

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "input/input_field.h"
-#include "shell/memory_console.h"
+#include "support/memory_console.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 # and fails, so nothing half-works on a fresh machine.
 set -euo pipefail
 
-packages=(g++ cmake ninja-build pkg-config libgtest-dev libvterm-dev python3 clang libclang-rt-14-dev libcairo2-dev fonts-dejavu-core poppler-utils dpkg-dev groff-base libncurses-dev ncurses-bin inetutils-telnetd inetutils-telnet lrzsz xterm xvfb git ncurses-term locales websocketd shellinabox chromium socat)
+packages=(g++ cmake ninja-build pkg-config libgtest-dev libvterm-dev python3 clang libclang-rt-14-dev libcairo2-dev fonts-dejavu-core poppler-utils dpkg-dev groff-base libncurses-dev ncurses-bin inetutils-telnetd inetutils-telnet lrzsz xterm xvfb git ncurses-term locales websocketd shellinabox chromium socat openssh-server openssh-client cups cups-client)
 
 missing=()
 for package in "${packages[@]}"; do

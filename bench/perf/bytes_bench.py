@@ -28,9 +28,11 @@ import perf_report  # noqa: E402
 TYPED_CHARACTER_AIM = 16
 
 
-def run_on_pty(argv, steps, encode, env, cwd=None, long_wait_ms=None):
-    """[(label, bytes)] for the first screen and every key of `steps`."""
-    session = perf_pty.PtySession(argv, env, cwd, long_wait_ms)
+def run_on_pty(argv, steps, encode, env, cwd=None, long_wait_ms=None, utf8=True):
+    """[(label, bytes)] for the first screen and every key of `steps`, on a
+    terminal that answers as libvterm does (in UTF-8 or, utf8=False, one
+    byte a character)."""
+    session = perf_pty.PtySession(argv, env, cwd, long_wait_ms, utf8=utf8)
     recorded = []
     try:
         recorded.append(("start", session.wait_idle()))
@@ -201,7 +203,10 @@ def main():
           "  memory through the program's renderer; the ratios use ours:pty where it showed the same\n"
           "  screens, else ours:memory. 'other screen': that program showed another screen before or\n"
           "  after the step, which is then not compared. least: changed cells' glyphs, cheapest moves,\n"
-          "  colour changes and erases (least_bytes_model.h). * ncurses leaves its alternate screen.")
+          "  colour changes and erases (least_bytes_model.h). * ncurses leaves its alternate screen.\n"
+          "  The terminal on the pty is libvterm, which repeats and answers the program's question\n"
+          "  whether it does: the program's start screen goes out without the repeat, and with the\n"
+          "  question; ours:memory repeats from the first frame on.")
     if real_signup is None:
         print("  whole Leisure Time signup: not measured (the program does not draw yet)")
     elif signup_total is None:

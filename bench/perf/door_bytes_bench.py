@@ -48,7 +48,7 @@ def door_run(program, folder):
 def local_run(program, term):
     env = perf_pty.terminal_environment({"TERM": term, "NETMERIDIAN_CHARSET": "CP437",
                                          "NETMERIDIAN_LOG": "off"})
-    return bytes_bench.run_on_pty([program], STEPS, key_scripts.bytes_for_ours, env)
+    return bytes_bench.run_on_pty([program], STEPS, key_scripts.bytes_for_ours, env, utf8=False)
 
 
 def main():

@@ -28,7 +28,7 @@
 #include "least_bytes_model.h"
 #include "shell/key_wait.h"
 #include "app/main_menu.h"
-#include "shell/memory_console.h"
+#include "support/memory_console.h"
 #include "shell/program_exit.h"
 #include "shell/screen_furniture.h"
 #include "shell/session.h"
@@ -120,7 +120,7 @@ void RunSignupStart(Session& session) {
   console.Locate(13, 48);
   AskField(console, "9");
   session.record.accountType = "LT";
-  FillApplicantForm(console, session.record);
+  FillApplicantForm(console, session.printer, session.record);
   throw ProgramExit{kExitNormal, {}};
 }
 

@@ -9,6 +9,7 @@ gone to sleep since the key was sent, and everything it wrote has been read.
 
 import atexit
 import ctypes
+import ctypes.util
 import fcntl
 import os
 import pty
@@ -117,16 +118,66 @@ def _ptrace(request, pid, data):
         raise OSError(error, os.strerror(error))
 
 
+class VtermTerminal:
+    """libvterm, the terminal the benchmarks read the screens through, as
+    the terminal on the pty: it takes what the program writes and answers
+    its questions (where the cursor is, after a repeat it has carried out)
+    as xterm does. With utf8=False it reads one byte a character, as a
+    terminal in code page 437 does."""
+
+    _library = None
+
+    def __init__(self, rows=ROWS, columns=COLUMNS, utf8=True):
+        if VtermTerminal._library is None:
+            library = ctypes.CDLL(ctypes.util.find_library("vterm") or "libvterm.so.0")
+            library.vterm_new.restype = ctypes.c_void_p
+            library.vterm_new.argtypes = [ctypes.c_int, ctypes.c_int]
+            library.vterm_free.argtypes = [ctypes.c_void_p]
+            library.vterm_set_utf8.argtypes = [ctypes.c_void_p, ctypes.c_int]
+            library.vterm_obtain_screen.restype = ctypes.c_void_p
+            library.vterm_obtain_screen.argtypes = [ctypes.c_void_p]
+            library.vterm_screen_reset.argtypes = [ctypes.c_void_p, ctypes.c_int]
+            library.vterm_input_write.restype = ctypes.c_size_t
+            library.vterm_input_write.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_size_t]
+            library.vterm_output_read.restype = ctypes.c_size_t
+            library.vterm_output_read.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_size_t]
+            VtermTerminal._library = library
+        self._vterm = VtermTerminal._library.vterm_new(rows, columns)
+        VtermTerminal._library.vterm_set_utf8(self._vterm, 1 if utf8 else 0)
+        VtermTerminal._library.vterm_screen_reset(
+            VtermTerminal._library.vterm_obtain_screen(self._vterm), 1)
+
+    def feed(self, data):
+        """Shows `data`; returns the terminal's answers to what it asked."""
+        library = VtermTerminal._library
+        library.vterm_input_write(self._vterm, bytes(data), len(data))
+        answers = b""
+        buffer = ctypes.create_string_buffer(4096)
+        while True:
+            count = library.vterm_output_read(self._vterm, buffer, len(buffer))
+            if count == 0:
+                return answers
+            answers += buffer.raw[:count]
+
+    def close(self):
+        if self._vterm:
+            VtermTerminal._library.vterm_free(self._vterm)
+            self._vterm = None
+
+
 class ProgramEnded(Exception):
     """The program ended while the driver expected it to wait for a key."""
 
 
 class PtySession:
-    """One program on its own pseudo-terminal of 80x25."""
+    """One program on its own pseudo-terminal of 80x25, with libvterm as
+    the terminal that answers its questions (answering=False: a terminal
+    that answers none; utf8=False: a terminal of one byte a character)."""
 
-    def __init__(self, argv, env, cwd=None, long_wait_ms=None):
+    def __init__(self, argv, env, cwd=None, long_wait_ms=None, answering=True, utf8=True):
         self.argv = argv
         self.long_wait_ms = long_wait_ms
+        self.terminal = VtermTerminal(utf8=utf8) if answering else None
         self.output = bytearray()
         self.exit_status = None
         self.rusage = None
@@ -163,6 +214,12 @@ class PtySession:
             chunks.append(chunk)
         data = b"".join(chunks)
         self.output += data
+        if data and self.terminal is not None:
+            answers = self.terminal.feed(data)
+            if answers:
+                # As after a key: the program is idle again only once it
+                # has taken the answers and gone back to sleep.
+                self.send(answers)
         return data
 
     def take_output(self):
@@ -275,6 +332,8 @@ class PtySession:
             os.close(self.master)
         except OSError:
             pass
+        if self.terminal is not None:
+            self.terminal.close()
 
 
 def is_placeholder(binary, env):

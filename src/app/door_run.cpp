@@ -24,7 +24,7 @@ ProgramExit RunAsDoor(const std::string& dropFilePath, std::optional<int> node,
   CallerTerminal terminal(door);
   if (!door.ansi) {
     terminal.TellAnsiIsNeeded();
-    return ProgramExit{kExitNormal, {}};
+    return ProgramExit{kExitNormal, {}, ExitReason::kCallerWithoutAnsi};
   }
   // A door is a remote session: DEL is the ANSI-BBS clients' Delete, and a
   // lone Escape waits for the rest of a key the network may have split.

@@ -19,16 +19,16 @@ void ShowThankYouScreen(Console& console) {
   console.ClearScreen();
   DrawBanner(console);
   console.Locate(19, 15);
-  console.SetColor(31, 1);
+  console.SetColor(kStressedColours);
   console.PrintLine("Thank You For Investigating Netmeridian");
-  console.SetColor(7, 1);
+  console.SetColor(kNormalColours);
   // The prompt comes at row 20, under the thank-you line.
   throw ProgramExit{kExitNormal, {}, ExitReason::kMenuChoice7, true};
 }
 
 void RunMainMenu(Session& session) {
   Console& console = session.console;
-  console.SetColor(7, 1);
+  console.SetColor(kNormalColours);
   console.ClearScreen();
   DrawBanner(console);
   PressAnyKeyPrompt(console);

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <string>
 #include <utility>
@@ -15,6 +14,7 @@
 #include "log/run_log.h"
 #include "shell/program_exit.h"
 #include "shell/text_helpers.h"
+#include "terminal/signals.h"
 #include "terminal/terminal_profile_loader.h"
 
 namespace netmeridian {
@@ -25,6 +25,7 @@ int RunProgram(int argumentCount, const char* const* arguments) {
   // process of the same user may read that memory (ptrace, /proc/PID/mem),
   // as ssh-agent and gpg-agent do for their keys.
   ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+  signals::ResetInheritedSignals();
   const CommandLineRequest request = ParseCommandLine(argumentCount, arguments);
   switch (request.action) {
     case CommandLineRequest::Action::kShowHelp:
@@ -63,7 +64,7 @@ int RunProgram(int argumentCount, const char* const* arguments) {
   // message itself goes to the system log (when the log is off, the caller
   // reads it, as nothing else would keep it).
   if (door && startError && ::isatty(STDERR_FILENO) == 1) {
-    if (RunLogWanted(std::getenv("NETMERIDIAN_LOG"))) {
+    if (runLog.Wanted()) {
       std::fprintf(stderr, "%s\n", std::string(kDoorCannotStart).c_str());
       runLog.NoteMessageOnlyHere();
     } else {

@@ -31,18 +31,24 @@ constexpr int kPrinterStatusTimeoutMilliseconds = 2000;
 // The terminal's services for the printers that reach the caller through
 // it, once the console exists; taken away again before the console goes.
 struct PrinterTerminalAttachment {
-  PrinterTerminalAttachment(PrinterTerminal& terminal, TerminalConsole& console, int input,
-                            int output)
+  PrinterTerminalAttachment(PrinterTerminal& terminal, TerminalConsole& console)
       : terminal(terminal), console(console) {
     terminal.sendUnseen = [&console](std::string_view bytes) { console.SendUnseen(bytes); };
-    const PrinterTerminal::Lent lent{input, output};
-    terminal.lend = [&console, lent](const std::function<void(PrinterTerminal::Lent)>& use) {
-      return console.HandOver([&] { use(lent); });
+    terminal.transfer = [&console](const std::function<void(const PrinterTerminal::Line&)>& use) {
+      const PrinterTerminal::Line line{
+          [&console](std::string_view bytes) { console.SendUnseen(bytes); },
+          [&console](int timeoutMilliseconds, bool keepToLimits, std::string& bytes) {
+            return console.ListenDuringTransfer(timeoutMilliseconds, keepToLimits, bytes);
+          }};
+      return console.HandOver([&] { use(line); });
     };
     console.beforeOutput = [&terminal] {
       if (terminal.beforeScreenOutput) terminal.beforeScreenOutput();
     };
+    // The screen the check belongs to is in view while the terminal is
+    // asked, which may take the whole timeout.
     terminal.askPrinterStatus = [&console] {
+      console.Present();
       return console.AskPrinterStatus(kPrinterStatusTimeoutMilliseconds);
     };
     terminal.askCaller = [&console](std::string_view question) {
@@ -55,7 +61,7 @@ struct PrinterTerminalAttachment {
   ~PrinterTerminalAttachment() {
     console.beforeOutput = nullptr;
     terminal.sendUnseen = nullptr;
-    terminal.lend = nullptr;
+    terminal.transfer = nullptr;
     terminal.askPrinterStatus = nullptr;
     terminal.askCaller = nullptr;
     terminal.redrawScreen = nullptr;
@@ -89,7 +95,6 @@ ProgramExit RunOnTerminal(const Caller& caller, RunLog& runLog, EndNotes& notes)
   PrinterWait printerWait;
   PrinterTerminal printerTerminal;
   printerTerminal.entry = TerminalPrinterEntryOf(caller.profile);
-  printerTerminal.throughBbsHost = caller.door;
   const std::string& printerDestination = caller.printerDestination;
   runLog.NotePrinterDestination(printerDestination);
   printerWait.SetTimeout(PrinterTimeoutFromEnvironment());
@@ -100,7 +105,7 @@ ProgramExit RunOnTerminal(const Caller& caller, RunLog& runLog, EndNotes& notes)
   TerminalDevice& device = caller.device;
   TerminalConsole console(device, caller.profile);
   if (caller.limits != nullptr) console.LimitSession(*caller.limits);
-  PrinterTerminalAttachment attachment(printerTerminal, console, caller.input, caller.output);
+  PrinterTerminalAttachment attachment(printerTerminal, console);
   // A printer that takes no more must not make Ctrl+C, SIGTERM or a
   // hang-up useless.
   printerWait.Watch(PrinterWaitSources{

@@ -25,7 +25,7 @@ struct EndNotes {
 struct Caller {
   TerminalDevice& device;
   int input;   // where the keys arrive, for waits outside the console
-  int output;  // where the screen goes, for a program the terminal is lent to
+  int output;  // where the screen goes
   const TerminalProfile& profile;  // learnt once at start
   std::string printerDestination;
   SessionLimits* limits = nullptr;  // a door's time and idle limits

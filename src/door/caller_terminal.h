@@ -25,7 +25,7 @@ class CallerTerminal {
   TerminalDevice& Device() { return *door_; }
   // Where the caller's keys arrive, for waits outside the console.
   int InputDescriptor() const { return input_; }
-  // Where the screen goes, for a program the terminal is lent to (sz).
+  // Where the screen goes.
   int OutputDescriptor() const { return output_; }
 
   // The one plain line for a caller whose terminal has no ANSI colour: not

@@ -29,7 +29,8 @@ void StreamTerminalDevice::Open(std::string_view crashRestore) {
   wake_ = signals::Install();
   if (wake_ < 0) {
     throw ProgramExit{kExitFailure,
-                      std::string("cannot prepare signal handling: ") + std::strerror(errno)};
+                      std::string("cannot prepare signal handling: ") + std::strerror(errno),
+                      ExitReason::kSystemError};
   }
   writer_.emplace(output_);
   writer_->Watch(signals::WriteWatch(writeDeadline_));

@@ -48,9 +48,9 @@ void ShowLeisureTimeEligibility(Console& console) {
   console.ClearScreen();
   console.PrintLine("");
   console.PrintText("The Netmeridian Leisure Time account, if desired, is available ");
-  console.SetColor(31, 1);
+  console.SetColor(kStressedColours);
   console.PrintText("only");
-  console.SetColor(7, 1);
+  console.SetColor(kNormalColours);
   console.PrintLine(" to those");
   console.PrintLine("residing within the local telephone dialing area of the following cities:");
   console.PrintLine("");

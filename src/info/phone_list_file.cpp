@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "shell/file_descriptor.h"
 #include "shell/program_exit.h"
 
 namespace netmeridian {
@@ -19,19 +20,13 @@ constexpr std::size_t kBufferSize = 64 * 1024;
                     ExitReason::kPhoneListUnreadable};
 }
 
-// Closes the list on every way out of the read loop.
-struct OpenFile {
-  int descriptor;
-  ~OpenFile() { ::close(descriptor); }
-};
-
 }  // namespace
 
 void StreamPhoneList(const std::string& path, std::string_view code, PhoneListSink& sink,
                      DescriptorWait* wait) {
   const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | (wait != nullptr ? O_NONBLOCK : 0);
-  const OpenFile file{::open(path.c_str(), flags)};
-  if (file.descriptor < 0) {
+  const FileDescriptor file(::open(path.c_str(), flags));
+  if (file.Get() < 0) {
     const int error = errno;
     if (error == ENOENT) {
       throw ProgramExit{kExitFailure, "File not found: " + path, ExitReason::kPhoneListMissing};
@@ -44,8 +39,8 @@ void StreamPhoneList(const std::string& path, std::string_view code, PhoneListSi
   for (;;) {
     // For a plain file this returns at once; it is also where a Break or
     // a signal that came during a long read is answered.
-    if (wait != nullptr) wait->AwaitReadable(file.descriptor);
-    const ssize_t count = ::read(file.descriptor, buffer.data(), buffer.size());
+    if (wait != nullptr) wait->AwaitReadable(file.Get());
+    const ssize_t count = ::read(file.Get(), buffer.data(), buffer.size());
     if (count > 0) {
       scanner.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(count)), sink);
       continue;

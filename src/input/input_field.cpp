@@ -44,7 +44,7 @@ std::string InputField(Console& console, std::string& fieldData, FieldMask& mask
     editor.firstKey = 0;
   }
 
-  console.SetColor(7, 1);
+  console.SetColor(kNormalColours);
   console.Locate(fieldRow, fieldColumn, 0);
   console.PrintText(editor.fieldText);
   exitKey = editor.exitKey;
@@ -71,7 +71,7 @@ bool AskYesNoOverScreen(Console& console, std::string_view question) {
   std::string answer;
   console.Overlay([&] {
     while (answer != "Y" && answer != "N") {
-      console.SetColor(7, 1);
+      console.SetColor(kNormalColours);
       console.Locate(ScreenModel::kRows, 1);
       console.PrintText(std::string(ScreenModel::kColumns, ' '));
       console.Locate(ScreenModel::kRows, 2);

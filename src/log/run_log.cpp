@@ -51,7 +51,9 @@ PrintoutDestination DescribePrintoutDestination(std::string_view destination) {
 }
 
 RunLog::RunLog(Writer writer)
-    : writer_(std::move(writer)), started_(std::chrono::steady_clock::now()) {}
+    : writer_(std::move(writer)),
+      wanted_(RunLogWanted(std::getenv("NETMERIDIAN_LOG"))),
+      started_(std::chrono::steady_clock::now()) {}
 
 void RunLog::NotePrinterDestination(std::string_view destination) {
   destination_ = std::string(destination);
@@ -62,7 +64,7 @@ void RunLog::Withhold(const ApplicantRecord& record) {
 }
 
 void RunLog::WriteEnd(const ProgramExit& end) const {
-  if (!RunLogWanted(std::getenv("NETMERIDIAN_LOG"))) return;
+  if (!wanted_) return;
   RunSummary run;
   run.status = end.status;
   run.reason = end.reason;

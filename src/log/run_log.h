@@ -33,8 +33,9 @@ PrintoutDestination DescribePrintoutDestination(std::string_view destination);
 
 // Gathers the facts of one run as it goes and hands its lines to a writer
 // as it ends: the system log (WriteToSystemLog), or a test's recorder.
-// Creating it notes the time only: the log is opened at the end, so
-// start-up and the waits for keys pay nothing.
+// Creating it notes the time and reads NETMERIDIAN_LOG, once for the run:
+// the log is opened at the end, so start-up and the waits for keys pay
+// nothing.
 class RunLog {
  public:
   using Writer = std::function<void(const RunLogLines& lines)>;
@@ -56,11 +57,14 @@ class RunLog {
   // The applicant's private answers, kept out of every line.
   void Withhold(const ApplicantRecord& record);
 
+  // Whether NETMERIDIAN_LOG leaves the log on.
+  bool Wanted() const { return wanted_; }
   // Writes the lines for `end`, unless NETMERIDIAN_LOG turns them off.
   void WriteEnd(const ProgramExit& end) const;
 
  private:
   Writer writer_;
+  bool wanted_;
   std::chrono::steady_clock::time_point started_;
   std::string destination_;
   bool printoutStarted_ = false;
@@ -81,6 +85,7 @@ class PrintoutWatch : public PrinterPort {
     if (!bytes.empty()) log_.NotePrintoutStarted();
     port_.Send(bytes);
   }
+  void Check() override { port_.Check(); }
 
  private:
   PrinterPort& port_;

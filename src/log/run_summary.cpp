@@ -28,15 +28,20 @@ std::string CleanTerm(std::string_view term) {
   return clean;
 }
 
+// A fault or a start error: the operator reads what went wrong in a line of
+// its own.
 bool IsFault(ExitReason reason, int status) {
   switch (reason) {
     case ExitReason::kPrinterFault:
     case ExitReason::kPhoneListMissing:
     case ExitReason::kPhoneListUnreadable:
+    case ExitReason::kUnsuitableTerminal:
+    case ExitReason::kBadDropFile:
+    case ExitReason::kBadSetting:
     case ExitReason::kSystemError:
       return true;
     case ExitReason::kUnspecified:
-      return status == kExitFailure;
+      return status == kExitFailure || status == kExitUsage;
     default:
       return false;
   }
@@ -80,6 +85,8 @@ std::string_view ExitReasonName(ExitReason reason, int status) {
       return "time up";
     case ExitReason::kIdle:
       return "idle";
+    case ExitReason::kCallerWithoutAnsi:
+      return "caller without ANSI";
     case ExitReason::kPrinterFault:
       return "printer fault";
     case ExitReason::kPhoneListMissing:
@@ -88,6 +95,10 @@ std::string_view ExitReasonName(ExitReason reason, int status) {
       return "phone list unreadable";
     case ExitReason::kUnsuitableTerminal:
       return "unsuitable terminal";
+    case ExitReason::kBadDropFile:
+      return "bad drop file";
+    case ExitReason::kBadSetting:
+      return "bad setting";
     case ExitReason::kSystemError:
       return "system error";
     case ExitReason::kUnspecified:
@@ -99,7 +110,7 @@ std::string_view ExitReasonName(ExitReason reason, int status) {
     case kExitFailure:
       return "error";
     case kExitUsage:
-      return "unsuitable terminal";
+      return "cannot start";
     case kExitHangUp:
       return "hang-up";
     case kExitBreak:
@@ -141,12 +152,9 @@ RunLogLines ComposeRunLog(const RunSummary& run) {
   if (run.terminalNotice) {
     lines.warning = "terminal: " + WithoutControlCharacters(*run.terminalNotice, '?');
   }
-  if (IsFault(run.reason, run.status) || (run.messageOnlyHere && !run.message.empty())) {
-    std::string error(reasonName);
-    if (!run.message.empty()) {
-      error += ": " + WithoutControlCharacters(WithholdTexts(run.message, run.withheld), '?');
-    }
-    lines.error = std::move(error);
+  if ((IsFault(run.reason, run.status) || run.messageOnlyHere) && !run.message.empty()) {
+    lines.error = std::string(reasonName) + ": " +
+                  WithoutControlCharacters(WithholdTexts(run.message, run.withheld), '?');
   }
   return lines;
 }

@@ -55,9 +55,11 @@ std::string_view PrintoutKindName(PrintoutKind kind);
 // The lines of a run, for example
 //   end: end of signup, exit status 0; printout: file /srv/printer.txt;
 //   node: 3; TERM=xterm-256color; length: 245 s
-// and, for a printer fault or a phone list that cannot be read, a second
-// line with the message the screen showed:
+// and, for a fault (a printer fault, a phone list that cannot be read) or an
+// error that kept the run from starting (an unsuitable terminal, a bad drop
+// file or setting), a second line with the message the screen showed:
 //   printer fault: Out of paper (printer /dev/usb/lp0: No space left on device)
+//   bad setting: NETMERIDIAN_IDLE=5m: not a whole number of seconds ...
 // The printout is "none" when no byte was printed, "incomplete, <kind>"
 // when printing began but the signup did not end normally.
 RunLogLines ComposeRunLog(const RunSummary& run);

@@ -9,6 +9,7 @@
 #include "printer/printer_folder.h"
 #include "printer/printer_messages.h"
 #include "printer/printer_wait.h"
+#include "shell/file_descriptor.h"
 #include "shell/program_exit.h"
 
 namespace netmeridian {
@@ -37,8 +38,8 @@ DevicePrinterPort::DevicePrinterPort(std::string destination, PrinterWait& wait)
       throw ProgramExit{kExitFailure, PrinterOpenFailure(error, destination_),
                         ExitReason::kPrinterFault};
     }
-    folder_ = ::open(FolderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (folder_ < 0) {
+    folder_.Reset(::open(FolderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder_.IsOpen()) {
       throw ProgramExit{kExitFailure, PrinterOpenFailure(errno, destination_),
                         ExitReason::kPrinterFault};
     }
@@ -48,10 +49,7 @@ DevicePrinterPort::DevicePrinterPort(std::string destination, PrinterWait& wait)
   Open();
 }
 
-DevicePrinterPort::~DevicePrinterPort() {
-  if (descriptor_ >= 0) ::close(descriptor_);
-  if (folder_ >= 0) ::close(folder_);
-}
+DevicePrinterPort::~DevicePrinterPort() = default;
 
 // In a folder others may write to, another user can put a link (to a file
 // they can read) or a file of their own at the printout's name between the
@@ -59,22 +57,21 @@ DevicePrinterPort::~DevicePrinterPort() {
 // one that is there already is taken only as another run of this user makes
 // it, a private regular file. Anything else gets no byte.
 void DevicePrinterPort::Create() {
-  int descriptor =
-      ::openat(folder_, name_.c_str(), kOpenFlags | O_NOFOLLOW | O_CREAT | O_EXCL, 0600);
-  if (descriptor < 0 && errno == EEXIST) {
-    descriptor = ::openat(folder_, name_.c_str(), kOpenFlags | O_NOFOLLOW);
+  FileDescriptor descriptor(
+      ::openat(folder_.Get(), name_.c_str(), kOpenFlags | O_NOFOLLOW | O_CREAT | O_EXCL, 0600));
+  if (!descriptor.IsOpen() && errno == EEXIST) {
+    descriptor.Reset(::openat(folder_.Get(), name_.c_str(), kOpenFlags | O_NOFOLLOW));
     struct stat status {};
-    if (descriptor >= 0 &&
-        (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
+    if (descriptor.IsOpen() &&
+        (::fstat(descriptor.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
          status.st_uid != ::geteuid() || (status.st_mode & S_IRWXO) != 0)) {
-      ::close(descriptor);
-      descriptor = -1;
+      descriptor.Reset();
     }
     // Whatever it is (a link, a FIFO, a file that is not ours or not to be
     // opened), it was not there at start.
-    if (descriptor < 0) errno = EEXIST;
+    if (!descriptor.IsOpen()) errno = EEXIST;
   }
-  if (descriptor < 0) {
+  if (!descriptor.IsOpen()) {
     const int error = errno;
     if (error == EEXIST) {
       throw ProgramExit{kExitFailure, PrinterNameTakenMeanwhile(destination_),
@@ -83,12 +80,12 @@ void DevicePrinterPort::Create() {
     throw ProgramExit{kExitFailure, PrinterOpenFailure(error, destination_),
                       ExitReason::kPrinterFault};
   }
-  descriptor_ = descriptor;
+  descriptor_ = std::move(descriptor);
 }
 
 void DevicePrinterPort::Open() {
-  const int descriptor = ::open(destination_.c_str(), kOpenFlags);
-  if (descriptor < 0) {
+  FileDescriptor descriptor(::open(destination_.c_str(), kOpenFlags));
+  if (!descriptor.IsOpen()) {
     const int error = errno;
     struct stat status {};
     if (error == ENXIO && ::stat(destination_.c_str(), &status) == 0 && S_ISFIFO(status.st_mode)) {
@@ -102,27 +99,26 @@ void DevicePrinterPort::Open() {
   struct stat status {};
   // Group access is a choice the owner can make (a printing group);
   // access for everybody is not.
-  if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
+  if (::fstat(descriptor.Get(), &status) == 0 && S_ISREG(status.st_mode) &&
       (status.st_mode & (S_IROTH | S_IWOTH)) != 0) {
-    ::close(descriptor);
     throw ProgramExit{kExitFailure, PrinterFileNotPrivate(destination_),
                       ExitReason::kPrinterFault};
   }
-  descriptor_ = descriptor;
+  descriptor_ = std::move(descriptor);
 }
 
 void DevicePrinterPort::StartJob() {
   jobStarted_ = true;
   // A folder removed since the start gives ENOENT here: "Device unavailable".
-  if (descriptor_ < 0) Create();
+  if (!descriptor_.IsOpen()) Create();
   // A file system without locks still gets the printout, unlocked.
-  wait_.AwaitLock(descriptor_);
+  wait_.AwaitLock(descriptor_.Get());
 }
 
 void DevicePrinterPort::Send(std::string_view bytes) {
   if (closed_ || bytes.empty()) return;
   if (!jobStarted_) StartJob();
-  if (const int error = wait_.Write(descriptor_, bytes); error != 0) {
+  if (const int error = wait_.Write(descriptor_.Get(), bytes); error != 0) {
     if (error == ETIMEDOUT) {
       throw ProgramExit{kExitFailure,
                         PrinterTimedOut(destination_,
@@ -138,10 +134,8 @@ void DevicePrinterPort::Send(std::string_view bytes) {
 
 void DevicePrinterPort::Close() {
   closed_ = true;
-  if (descriptor_ >= 0) ::close(descriptor_);
-  descriptor_ = -1;
-  if (folder_ >= 0) ::close(folder_);
-  folder_ = -1;
+  descriptor_.Reset();
+  folder_.Reset();
 }
 
 }  // namespace netmeridian

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "printer/printer_wait.h"
+#include "shell/file_descriptor.h"
 #include "shell/printer.h"
 
 namespace netmeridian {
@@ -54,8 +55,8 @@ class DevicePrinterPort : public PrinterPort {
 
   std::string destination_;
   PrinterWait& wait_;
-  int descriptor_ = -1;
-  int folder_ = -1;   // the folder of a file still to be made (O_PATH)
+  FileDescriptor descriptor_;
+  FileDescriptor folder_;   // the folder of a file still to be made (O_PATH)
   std::string name_;  // that file's name in it
   bool jobStarted_ = false;
   bool closed_ = false;

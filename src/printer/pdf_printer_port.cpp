@@ -60,21 +60,20 @@ void PdfPrinterPort::CreateTemporaryFile() {
   for (;;) {
     // mkostemp creates the file with mode 0600.
     temporaryPath_ = TemporaryTemplateFor(path_);
-    descriptor_ = ::mkostemp(temporaryPath_.data(), O_CLOEXEC);
-    if (descriptor_ < 0) {
+    descriptor_.Reset(::mkostemp(temporaryPath_.data(), O_CLOEXEC));
+    if (!descriptor_.IsOpen()) {
       const int error = errno;
       temporaryPath_.clear();
       Fail(PrinterErrorMessage(error, path_));
     }
     // Held until the rename: this file is never taken for a stale one.
-    while (::flock(descriptor_, LOCK_EX) != 0 && errno == EINTR) {
+    while (::flock(descriptor_.Get(), LOCK_EX) != 0 && errno == EINTR) {
     }
     // Another run's sweep may have taken the file in the moment before the
     // lock, while it was empty and unlocked: then once more, by a new name.
     struct stat status {};
-    if (::fstat(descriptor_, &status) != 0 || status.st_nlink > 0) break;
-    ::close(descriptor_);
-    descriptor_ = -1;
+    if (::fstat(descriptor_.Get(), &status) != 0 || status.st_nlink > 0) break;
+    descriptor_.Reset();
   }
   if (wait_ != nullptr) wait_->RemoveWhenKilled(temporaryPath_);
 }
@@ -202,7 +201,7 @@ std::string PdfPrinterPort::Finish() {
   if (status != CAIRO_STATUS_SUCCESS || writeError_ != 0) {
     return CairoFailure(status == CAIRO_STATUS_SUCCESS ? CAIRO_STATUS_WRITE_ERROR : status);
   }
-  if (::fsync(descriptor_) != 0) return PrinterErrorMessage(errno, path_);
+  if (::fsync(descriptor_.Get()) != 0) return PrinterErrorMessage(errno, path_);
   // Renamed while still open, and so still locked: another run's sweep
   // for stale temporary files must not find it unlocked under its
   // temporary name.
@@ -211,10 +210,8 @@ std::string PdfPrinterPort::Finish() {
   }
   temporaryPath_.clear();
   if (wait_ != nullptr) wait_->RemoveWhenKilled("");
-  const int descriptor = descriptor_;
-  descriptor_ = -1;
   // Written and synced already; what close might still say is reported.
-  if (::close(descriptor) != 0) return PrinterErrorMessage(errno, path_);
+  if (::close(descriptor_.Release()) != 0) return PrinterErrorMessage(errno, path_);
   return "";
 }
 
@@ -238,8 +235,7 @@ void PdfPrinterPort::Discard() {
     if (wait_ != nullptr) wait_->RemoveWhenKilled("");
   }
   temporaryPath_.clear();
-  if (descriptor_ >= 0) ::close(descriptor_);
-  descriptor_ = -1;
+  descriptor_.Reset();
 }
 
 std::string PdfPrinterPort::CairoFailure(int status) const {
@@ -252,10 +248,10 @@ std::string PdfPrinterPort::CairoFailure(int status) const {
 
 int PdfPrinterPort::WriteToFile(void* port, const unsigned char* data, unsigned int length) {
   auto& self = *static_cast<PdfPrinterPort*>(port);
-  if (self.writeError_ != 0 || self.descriptor_ < 0) return CAIRO_STATUS_WRITE_ERROR;
+  if (self.writeError_ != 0 || !self.descriptor_.IsOpen()) return CAIRO_STATUS_WRITE_ERROR;
   // The hidden temporary file, a plain file: the write never waits.
   const WriteResult result = WriteWatched(
-      self.descriptor_, std::string_view(reinterpret_cast<const char*>(data), length), {});
+      self.descriptor_.Get(), std::string_view(reinterpret_cast<const char*>(data), length), {});
   if (!result.Written()) {
     self.writeError_ = result.error;
     return CAIRO_STATUS_WRITE_ERROR;

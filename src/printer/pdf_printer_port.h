@@ -6,6 +6,7 @@
 #include "printer/cairo_library.h"
 #include "printer/printer_destination.h"
 #include "printer/printer_wait.h"
+#include "shell/file_descriptor.h"
 
 namespace netmeridian {
 
@@ -89,7 +90,7 @@ class PdfPrinterPort : public ClosablePrinterPort {
   std::string path_;
   const PrinterWait* wait_;
   std::string temporaryPath_;
-  int descriptor_ = -1;
+  FileDescriptor descriptor_;
   int writeError_ = 0;  // errno of the first write that failed
   cairo_surface_t* surface_ = nullptr;
   cairo_t* context_ = nullptr;

@@ -7,17 +7,19 @@
 #include <string_view>
 #include <vector>
 
+#include "printer/child_process.h"
 #include "printer/printer_destination.h"
 #include "printer/printer_wait.h"
 
 namespace netmeridian {
 
 // A printer reached through a command such as `lp -o raw`: the printout is
-// piped to /bin/sh -c command. The command starts with the first byte sent
-// and gets its own process group, so a hang-up of the terminal does not
-// kill a print job half-way. Its standard output is discarded (lp's
-// "request id is ..." must not land on the screen) and its standard error
-// is kept, to quote in a failure message; a line of it that holds one of
+// piped to the command, run as a ChildProcess (/bin/sh -c, a process group
+// of its own, so a hang-up of the terminal does not kill a print job
+// half-way). The command starts with the first byte sent. Its standard
+// output is discarded (lp's "request id is ..." must not land on the
+// screen) and the end of its standard error is kept, to quote in a failure
+// message; a line of it that holds one of
 // the applicant's answers (KeepPrivate) is withheld, and the message says
 // so. Close waits for it to end; a
 // command that ends, with any status, before it has read the whole
@@ -58,19 +60,12 @@ class PipePrinterPort : public ClosablePrinterPort {
   // What the message quotes of the command's standard error: its last
   // line that is not blank and holds no private answer, and how many lines
   // after it were withheld.
-  std::string CommandComplaint() const;
-  // Ends the command, given up on, and collects it.
-  void EndCommand(pid_t child);
+  std::string CommandComplaint();
   long long TimeoutSeconds() const;
-  void CloseHeldEnds();
 
   std::string command_;
   std::string destination_;
-  pid_t child_ = -1;
-  int input_ = -1;   // our end of the command's standard input
-  int errors_ = -1;  // the command's standard error, kept in memory
-  int heldOutput_ = -1;     // the pipe's other end, to count what was left unread
-  int pidDescriptor_ = -1;  // the command's pidfd: its end wakes a full pipe's wait
+  ChildProcess child_;
   PrinterWait& wait_;
   std::vector<std::string> privateAnswers_;
   bool finished_ = false;

@@ -12,6 +12,7 @@
 #include "printer/stale_temporary_files.h"
 #include "printer/terminal_printer_port.h"
 #include "printer/zmodem_printer_port.h"
+#include "shell/environment.h"
 #include "shell/program_exit.h"
 #ifdef NETMERIDIAN_PDF
 #include "printer/pdf_printer_port.h"
@@ -63,7 +64,7 @@ void RefuseOverLongNames(const std::string& destination) {
       break;
   }
   if (!problem.empty()) {
-    throw ProgramExit{kExitUsage, "NETMERIDIAN_PRINTER: " + problem, ExitReason::kPrinterFault};
+    throw ProgramExit{kExitUsage, "NETMERIDIAN_PRINTER: " + problem, ExitReason::kBadSetting};
   }
 }
 
@@ -94,7 +95,7 @@ std::unique_ptr<ClosablePrinterPort> OpenPrinterPort(const std::string& destinat
     case PrinterDestinationKind::kTerminal:
       return std::make_unique<TerminalPrinterPort>(destination, terminal);
     case PrinterDestinationKind::kZmodem:
-      return std::make_unique<ZmodemPrinterPort>(destination, terminal, wait);
+      return std::make_unique<ZmodemPrinterPort>(destination, terminal);
     case PrinterDestinationKind::kCommand:
       return std::make_unique<PipePrinterPort>(destination.substr(1), wait);
     case PrinterDestinationKind::kPdf:
@@ -112,27 +113,13 @@ std::unique_ptr<ClosablePrinterPort> OpenPrinterPort(const std::string& destinat
   return std::make_unique<DeviceDestination>(destination, wait);
 }
 
-std::optional<std::chrono::seconds> ParsePrinterTimeout(const char* value) {
-  if (value == nullptr || *value == '\0') return PrinterWait::kDefaultTimeout;
-  // A day is the most that makes sense for a printer to stand still; more
-  // digits than that are a mistake, not a setting.
-  constexpr long long kMostSeconds = 24 * 60 * 60;
-  long long seconds = 0;
-  for (const char* digit = value; *digit != '\0'; ++digit) {
-    if (*digit < '0' || *digit > '9') return std::nullopt;
-    seconds = seconds * 10 + (*digit - '0');
-    if (seconds > kMostSeconds) return std::nullopt;
-  }
-  return std::chrono::seconds(seconds);
+std::chrono::seconds PrinterTimeoutFrom(std::optional<std::string_view> value) {
+  return SecondsSetting("NETMERIDIAN_PRINTER_TIMEOUT", value, PrinterWait::kDefaultTimeout);
 }
 
 std::chrono::seconds PrinterTimeoutFromEnvironment() {
-  const char* value = std::getenv("NETMERIDIAN_PRINTER_TIMEOUT");
-  if (const std::optional<std::chrono::seconds> timeout = ParsePrinterTimeout(value)) {
-    return *timeout;
-  }
-  throw ProgramExit{kExitUsage, "NETMERIDIAN_PRINTER_TIMEOUT=" + std::string(value) +
-                                    ": not a whole number of seconds from 0 (no limit) to 86400"};
+  const std::optional<std::string> value = EnvironmentValue("NETMERIDIAN_PRINTER_TIMEOUT");
+  return PrinterTimeoutFrom(value ? std::optional<std::string_view>(*value) : std::nullopt);
 }
 
 std::string PrinterDestinationFromEnvironment() {

@@ -48,12 +48,12 @@ PrinterDestinationKind ClassifyPrinterDestination(std::string_view destination);
 // NETMERIDIAN_PRINTER if set and not empty, otherwise "printer.txt".
 std::string PrinterDestinationFromEnvironment();
 
-// The printer timeout that `value` (NETMERIDIAN_PRINTER_TIMEOUT's value)
-// sets: whole seconds, 0 for no limit; PrinterWait::kDefaultTimeout when
-// unset or empty. Empty when the value is not such a number.
-std::optional<std::chrono::seconds> ParsePrinterTimeout(const char* value);
-// ParsePrinterTimeout of NETMERIDIAN_PRINTER_TIMEOUT; a value that is not a
-// number of seconds ends the program (ProgramExit, kExitUsage).
+// The printer timeout that `value` (NETMERIDIAN_PRINTER_TIMEOUT's value,
+// nullopt: not set) sets: whole seconds, 0 for no limit;
+// PrinterWait::kDefaultTimeout when unset or empty. A value that is not such
+// a number ends the program (SecondsSetting).
+std::chrono::seconds PrinterTimeoutFrom(std::optional<std::string_view> value);
+// The same, read from the environment.
 std::chrono::seconds PrinterTimeoutFromEnvironment();
 
 // Opens the printer that `destination` (NETMERIDIAN_PRINTER's value, see

@@ -57,24 +57,28 @@ struct PrinterTerminal {
   // unchanged. Ends the program (ProgramExit) when the terminal has gone.
   std::function<void(std::string_view)> sendUnseen;
 
-  // The descriptors of the terminal, for a program that takes it over.
-  struct Lent {
-    int input = -1;
-    int output = -1;
+  // The caller's line, byte for byte, for a file transfer that the program
+  // runs itself: what goes out passes the program's one writer (and a
+  // telnet socket's codec), what comes in the reader that reads keys.
+  struct Line {
+    // Writes `bytes` as they are. Ends the program (ProgramExit) when the
+    // terminal has gone, or took nothing until an ending signal or the end
+    // of the session.
+    std::function<void(std::string_view bytes)> write;
+    // Waits up to `timeoutMilliseconds` (-1: no limit) for what the caller
+    // sends and appends it to `bytes`. A hang-up or SIGTERM ends the
+    // program; with `keepToLimits`, so do the session's time and idle
+    // limits, with their farewell. True when SIGINT came meanwhile.
+    std::function<bool(int timeoutMilliseconds, bool keepToLimits, std::string& bytes)> listen;
   };
-  // Gives the terminal to another program for the time `use` runs, in raw
-  // mode, nothing read from it by us meanwhile. Then takes it back; the
-  // screen is drawn again in full. Returns false without running `use`
+  // Gives the terminal to a transfer for the time `use` runs (the cursor
+  // below the screen, nothing decoded as keys), then takes it back and
+  // draws the screen again in full. Returns false without running `use`
   // when the terminal has gone.
-  std::function<bool(const std::function<void(Lent)>& use)> lend;
+  std::function<bool(const std::function<void(const Line&)>& use)> transfer;
 
   // Run by the console before each write of its own.
   std::function<void()> beforeScreenOutput;
-
-  // The terminal is a door caller's: a BBS host passes the bytes on and may
-  // change control characters on the way (ENiGMA's writes every LF as
-  // CR LF), so a file transfer escapes every one of them.
-  bool throughBbsHost = false;
 
   // Asks the terminal for the status of its printer (ESC [ ? 15 n): the
   // code of its answer (kPrinterReady for a printer that is ready), empty

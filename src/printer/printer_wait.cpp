@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 
+#include "shell/file_descriptor.h"
 #include "shell/program_exit.h"
 #include "terminal/output_writer.h"
 
@@ -36,7 +36,7 @@ int RemainingMilliseconds(Clock::time_point start, milliseconds timeout) {
 void PrinterWait::EndOnPendingSignal() const {
   if (!sources_.pendingEndStatus) return;
   if (const int status = sources_.pendingEndStatus(); status != 0) {
-    throw ProgramExit{status, {}, SignalExitReason(status)};
+    throw SignalEnd(status);
   }
 }
 
@@ -67,8 +67,6 @@ bool PrinterWait::Poll(int descriptor, short events, milliseconds timeout, int e
     if (watched[3].revents != 0) return false;
   }
 }
-
-void PrinterWait::AwaitWritable(int descriptor) { Poll(descriptor, POLLOUT, milliseconds(-1)); }
 
 void PrinterWait::AwaitReadable(int descriptor) { Poll(descriptor, POLLIN, milliseconds(-1)); }
 
@@ -117,61 +115,15 @@ int PrinterWait::AwaitLock(int descriptor) {
   }
 }
 
-int PrinterWait::AwaitCommand(pid_t child, int pidDescriptor, milliseconds limit) {
-  const bool ownDescriptor = pidDescriptor < 0;
-  if (ownDescriptor) pidDescriptor = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
-  if (pidDescriptor >= 0) {
-    bool ended = true;
-    try {
-      ended = Poll(pidDescriptor, POLLIN, limit);
-    } catch (...) {
-      if (ownDescriptor) ::close(pidDescriptor);
-      throw;
-    }
-    if (ownDescriptor) ::close(pidDescriptor);
-    if (!ended) {
-      errno = ETIMEDOUT;
-      return -1;
-    }
+int PrinterWait::AwaitCommand(pid_t child, int endDescriptor, milliseconds limit) {
+  if (!Poll(endDescriptor, POLLIN, limit)) {
+    errno = ETIMEDOUT;
+    return -1;
   }
+  // It has ended: this returns at once.
   int waitStatus = 0;
   while (::waitpid(child, &waitStatus, 0) < 0) {
     if (errno != EINTR) return -1;
-    EndOnPendingSignal();
-  }
-  return waitStatus;
-}
-
-int PrinterWait::AwaitProgramOnTerminal(pid_t child,
-                                        const std::function<void(int endStatus)>& onEndingSignal,
-                                        const LentTerminalInput& input) {
-  int inputDescriptor = input.onReadable ? input.descriptor : -1;
-  bool passedOn = false;
-  const auto passOnEndingSignal = [&] {
-    if (passedOn || !sources_.pendingEndStatus) return;
-    if (const int status = sources_.pendingEndStatus(); status != 0) {
-      passedOn = true;
-      onEndingSignal(status);
-    }
-  };
-  const int pidDescriptor = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
-  while (pidDescriptor >= 0) {
-    passOnEndingSignal();
-    pollfd watched[3] = {{pidDescriptor, POLLIN, 0},
-                         {sources_.signalDescriptor, POLLIN, 0},
-                         {inputDescriptor, POLLIN, 0}};
-    if (::poll(watched, 3, -1) < 0 && errno != EINTR) break;
-    if (watched[1].revents != 0 && sources_.drainSignalDescriptor) {
-      sources_.drainSignalDescriptor();
-    }
-    if (watched[0].revents != 0) break;
-    if (watched[2].revents != 0 && !input.onReadable()) inputDescriptor = -1;
-  }
-  if (pidDescriptor >= 0) ::close(pidDescriptor);
-  int waitStatus = 0;
-  while (::waitpid(child, &waitStatus, 0) < 0) {
-    if (errno != EINTR) return -1;
-    passOnEndingSignal();
   }
   return waitStatus;
 }

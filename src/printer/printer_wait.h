@@ -31,15 +31,6 @@ struct PrinterWaitSources {
   std::function<void(std::string_view path)> removeWhenKilled;
 };
 
-// What the terminal sends while a program has it (see
-// PrinterWait::AwaitProgramOnTerminal), when the program's input passes
-// through us: `onReadable` runs whenever `descriptor` has bytes (or has
-// ended), and returns false once it is no longer to be watched.
-struct LentTerminalInput {
-  int descriptor = -1;
-  std::function<bool()> onReadable;
-};
-
 // The waits of the printer ports, and of the phone list (DescriptorWait).
 // Until Watch is called (and in tests that need nothing else) it waits for
 // the printer alone.
@@ -60,13 +51,10 @@ class PrinterWait : public DescriptorWait {
   void SetTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
   std::chrono::milliseconds Timeout() const { return timeout_; }
 
-  // Waits until the printer descriptor takes bytes again. An ending signal
-  // or a Break meanwhile ends the program (ProgramExit with its status), with
-  // whatever was sent before still on the printer.
-  void AwaitWritable(int descriptor);
-
-  // Writes all of `bytes` to a non-blocking printer descriptor, waiting as
-  // above while it is full. Returns 0 or the errno of a failed write:
+  // Writes all of `bytes` to a non-blocking printer descriptor, waiting
+  // while it is full; an ending signal or a Break meanwhile ends the program
+  // (ProgramExit with its status), with whatever was sent before still on
+  // the printer. Returns 0 or the errno of a failed write:
   // ETIMEDOUT when the printer took no byte for the timeout, EPIPE when
   // `endDescriptor` (a print command's pidfd) became readable first.
   int Write(int descriptor, std::string_view bytes, int endDescriptor = -1);
@@ -87,12 +75,10 @@ class PrinterWait : public DescriptorWait {
 
   // Waits for the print command `child` to end and returns its wait status,
   // or -1 with errno set: ETIMEDOUT when it had not ended after `limit`
-  // (negative: no limit; only with a pidfd). An ending signal meanwhile
-  // ends the program as above; the command, in a process group of its own,
-  // finishes its job. `pidDescriptor`: the child's pidfd, if the caller has
-  // one.
-  int AwaitCommand(pid_t child, int pidDescriptor = -1,
-                   std::chrono::milliseconds limit = std::chrono::milliseconds(-1));
+  // (negative: no limit). An ending signal meanwhile ends the program as
+  // above; the command, in a process group of its own, finishes its job.
+  // `endDescriptor`: readable once the child has ended (WatchChildEnd).
+  int AwaitCommand(pid_t child, int endDescriptor, std::chrono::milliseconds limit);
 
   // DescriptorWait: the phone list.
   void AwaitReadable(int descriptor) override;
@@ -100,15 +86,6 @@ class PrinterWait : public DescriptorWait {
   // Tells the signal handlers which file to remove (see
   // PrinterWaitSources::removeWhenKilled); does nothing before Watch.
   void RemoveWhenKilled(std::string_view path) const;
-
-  // Waits for `child`, a program that has been given the terminal (a file
-  // transfer), to end, and returns its wait status, or -1 with errno set.
-  // The keyboard is its own meanwhile, so it is not watched, unless
-  // `input` passes its keys on; an ending signal does not end the wait but
-  // is handed to `onEndingSignal` once, with its exit status, to be passed
-  // on.
-  int AwaitProgramOnTerminal(pid_t child, const std::function<void(int endStatus)>& onEndingSignal,
-                             const LentTerminalInput& input = {});
 
  private:
   void EndOnPendingSignal() const;

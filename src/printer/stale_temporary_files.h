@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -27,5 +28,22 @@ bool IsPdfTemporaryName(std::string_view name);
 // document holds its lock (flock) from the file's creation to its rename,
 // so its file is never taken for a stale one.
 void RemoveStaleTemporaryFiles(const std::string& folder);
+
+// The printouts that did not reach the caller by ZMODEM, each kept in a
+// folder of its own, "netmeridian-print-XXXXXX" (mkdtemp's six characters)
+// in the temporary folder, readable by its owner only.
+inline constexpr std::string_view kKeptPrintoutPrefix = "netmeridian-print-";
+// How long a kept printout stays before a later run removes it.
+inline constexpr std::chrono::hours kKeptPrintoutLifetime{7 * 24};
+
+// Whether `name` (a folder entry) is such a folder's: the prefix and six
+// letters or digits.
+bool IsKeptPrintoutFolderName(std::string_view name);
+
+// Removes from `temporaryRoot` the kept printouts older than
+// kKeptPrintoutLifetime: folders of that naming, of this user, mode 0700,
+// whose every entry is a plain file of this user, mode 0600, last changed
+// that long ago. Anything else there is left alone.
+void RemoveStaleKeptPrintouts(const std::string& temporaryRoot);
 
 }  // namespace netmeridian

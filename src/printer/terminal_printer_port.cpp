@@ -48,7 +48,7 @@ TerminalPrinterPort::~TerminalPrinterPort() { terminal_.beforeScreenOutput = nul
 void TerminalPrinterPort::Send(std::string_view bytes) {
   if (bytes.empty()) return;
   if (!terminal_.sendUnseen) Unavailable(destination_, "the terminal is not open");
-  if (!checked_) CheckPrinter();
+  Check();
   if (!on_) {
     terminal_.sendUnseen(controls_.printerOn);
     on_ = true;
@@ -58,7 +58,8 @@ void TerminalPrinterPort::Send(std::string_view bytes) {
 
 void TerminalPrinterPort::Close() { SwitchOff(); }
 
-void TerminalPrinterPort::CheckPrinter() {
+void TerminalPrinterPort::Check() {
+  if (checked_) return;
   checked_ = true;
   const std::optional<int> status =
       terminal_.askPrinterStatus ? terminal_.askPrinterStatus() : std::nullopt;
@@ -66,14 +67,15 @@ void TerminalPrinterPort::CheckPrinter() {
     confirmed_ = true;
     return;
   }
-  if (status) {
-    Unavailable(destination_, *status == 13
-                                  ? "the terminal answers that it has no printer"
-                                  : "the terminal answers that its printer is not ready (code " +
-                                        std::to_string(*status) + ")");
+  const bool saysNone = status == kNoPrinter;
+  if (status && !saysNone) {
+    Unavailable(destination_, "the terminal answers that its printer is not ready (code " +
+                                  std::to_string(*status) + ")");
   }
   if (!terminal_.askCaller || !terminal_.askCaller(kPrinterAttachedQuestion)) {
-    Unavailable(destination_, "no printer is attached to the caller's terminal");
+    Unavailable(destination_, saysNone ? "the terminal answers that it has no printer, and the "
+                                         "caller says none is attached"
+                                       : "no printer is attached to the caller's terminal");
   }
 }
 

@@ -17,13 +17,16 @@ namespace netmeridian {
 // before the console next draws and at Close.
 //
 // Many terminals ignore the printer controls when they have no printer, and
-// show the printout on the screen. So before the first byte the terminal is
-// asked for its printer's status: a printer that is ready is printed on; a
-// terminal that says it has none, or that its printer is not ready, gets
-// nothing ("Device unavailable", status 1); one that does not answer has
-// the caller asked whether a printer is attached. After a printout the
-// screen is drawn again in full, and after one the terminal did not confirm
-// its screen and scrollback are cleared first.
+// show the printout on the screen. So when the printer is first checked
+// (Check, which the signup calls before its form; at the first byte at the
+// latest) the terminal is asked for its printer's status: a printer that is
+// ready is printed on; one that is not ready gets nothing ("Device
+// unavailable", status 1). A terminal that says it has none or does not
+// answer has the caller asked whether a printer is attached, since some
+// that print say they have none (xterm with a printerCommand); no ends the
+// program as above. After a printout the screen is drawn again in full, and
+// after one the terminal did not confirm its screen and scrollback are
+// cleared first.
 class TerminalPrinterPort : public ClosablePrinterPort {
  public:
   // Reads the terminal's entry through `terminal`; a terminal without a
@@ -36,14 +39,11 @@ class TerminalPrinterPort : public ClosablePrinterPort {
   TerminalPrinterPort& operator=(const TerminalPrinterPort&) = delete;
 
   void Send(std::string_view bytes) override;
+  void Check() override;
   void Close() override;
-
-  const TransparentPrintControls& Controls() const { return controls_; }
 
  private:
   void SwitchOff();
-  // Before the first byte: ends the program when nothing can be printed.
-  void CheckPrinter();
 
   std::string destination_;
   PrinterTerminal& terminal_;

@@ -46,6 +46,16 @@ struct KeyEvent {
   std::string text;
 };
 
+// A foreground and background as Console::SetColor takes them.
+struct ScreenColours {
+  int foreground;
+  int background;
+};
+// The program's screens: light grey on blue, and the words they stress in
+// blinking bright white.
+inline constexpr ScreenColours kNormalColours{7, 1};
+inline constexpr ScreenColours kStressedColours{31, 1};
+
 // The colour text console: 25 rows by 80 columns of code page 437 cells,
 // counted from 1. The drawing operations all work on the screen model; the
 // implementations differ only in where keys come from, how a beep sounds and
@@ -67,6 +77,7 @@ class Console {
               std::optional<int> endLine = {});
   // Foreground 0 to 15, plus 16 for blinking; background 0 to 7.
   void SetColor(int foreground, int background);
+  void SetColor(ScreenColours colours) { SetColor(colours.foreground, colours.background); }
   // Writes code page 437 bytes at the cursor. Text past column 80 continues
   // on the next row; below row 25 the screen scrolls up.
   void PrintText(std::string_view text);
@@ -113,8 +124,6 @@ class Console {
   virtual void AwaitInput() = 0;
   virtual void DiscardPendingKeys() = 0;
   virtual void SoundBeep() = 0;
-
-  ScreenModel& MutableScreen() { return screen_; }
 
  private:
   Cell Blank() const;

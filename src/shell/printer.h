@@ -36,6 +36,11 @@ class PrinterPort {
  public:
   virtual ~PrinterPort() = default;
   virtual void Send(std::string_view bytes) = 0;
+  // Finds out, before anything is to be printed, whether a printout can be
+  // taken, so that a user learns it before typing what is to be printed;
+  // ends the program as Send would when it cannot. Most ports know only
+  // when they print.
+  virtual void Check() {}
 };
 
 // Collects the printout in memory, for tests.
@@ -53,6 +58,8 @@ class Printer {
   explicit Printer(PrinterPort& port) : port_(port) {}
 
   void PrinterSetWidth(int width) { rule_.SetWidth(width); }
+  // See PrinterPort::Check.
+  void PrinterCheck() { port_.Check(); }
   // Sends the text with no line end.
   void PrinterPrintText(std::string_view text);
   // Sends the text, then carriage return and line feed.

@@ -9,9 +9,17 @@ namespace netmeridian {
 namespace {
 
 constexpr std::string_view kWithheld = "[withheld]";
-constexpr std::size_t kShortestWithheld = 3;
+// An answer this long is withheld wherever it is spelt; a shorter one (a
+// password of one or two characters, a plan of "30") only where it stands as
+// a word of its own, or every line with an "a" or a "30" in it would go.
+constexpr std::size_t kShortestWithheldAnywhere = 3;
 
 bool IsDigit(char character) { return character >= '0' && character <= '9'; }
+
+bool IsLetterOrDigit(char character) {
+  const char upper = AsciiUpper(character);
+  return IsDigit(character) || (upper >= 'A' && upper <= 'Z');
+}
 
 bool IsNumberSeparator(char character) {
   return character == ' ' || character == '-' || character == '/' || character == '.' ||
@@ -20,8 +28,9 @@ bool IsNumberSeparator(char character) {
 
 bool IsDigits(std::string_view text) { return std::all_of(text.begin(), text.end(), IsDigit); }
 
-// The end of `answer` spelt at `at` in `text`, or npos.
-std::size_t MatchEnd(std::string_view text, std::size_t at, std::string_view answer) {
+// The end of `answer` spelt at `at` in `text`, ignoring what stands around it,
+// or npos.
+std::size_t SpeltEnd(std::string_view text, std::size_t at, std::string_view answer) {
   const bool number = IsDigits(answer);
   std::size_t position = at;
   for (std::size_t index = 0; index < answer.size(); ++index) {
@@ -34,6 +43,15 @@ std::size_t MatchEnd(std::string_view text, std::size_t at, std::string_view ans
     ++position;
   }
   return position;
+}
+
+// The end of `answer` at `at` in `text` by the rule of WithholdTexts, or npos.
+std::size_t MatchEnd(std::string_view text, std::size_t at, std::string_view answer) {
+  const std::size_t end = SpeltEnd(text, at, answer);
+  if (end == std::string_view::npos || answer.size() >= kShortestWithheldAnywhere) return end;
+  const bool wordBefore = at > 0 && IsLetterOrDigit(text[at - 1]);
+  const bool wordAfter = end < text.size() && IsLetterOrDigit(text[end]);
+  return wordBefore || wordAfter ? std::string_view::npos : end;
 }
 
 std::string WithoutOne(std::string_view text, std::string_view answer) {
@@ -51,12 +69,12 @@ std::string WithoutOne(std::string_view text, std::string_view answer) {
   return result;
 }
 
-// The answers long enough to look for, the longest first: a name that holds
-// a shorter answer goes whole.
+// The answers to look for, the longest first: a name that holds a shorter
+// answer goes whole.
 std::vector<std::string_view> Searched(const std::vector<std::string>& answers) {
   std::vector<std::string_view> texts;
   for (const std::string& one : answers) {
-    if (one.size() >= kShortestWithheld) texts.push_back(one);
+    if (!one.empty()) texts.push_back(one);
   }
   std::sort(texts.begin(), texts.end(), [](std::string_view left, std::string_view right) {
     return left.size() > right.size();

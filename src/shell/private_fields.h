@@ -31,8 +31,9 @@ bool HoldsAnyOf(std::string_view text, const std::vector<std::string>& answers);
 // `text` with every occurrence of one of `answers` replaced by
 // "[withheld]": letters in any case, and a text of digits also with spaces,
 // dashes, slashes, dots or brackets between them, as the printout spells
-// telephone, social security and card numbers. Answers shorter than three
-// characters are left out, since they would match almost anywhere.
+// telephone, social security and card numbers. An answer of one or two
+// characters, which would match almost anywhere, is withheld where it stands
+// as a word: with no letter or digit right before or after it.
 std::string WithholdTexts(std::string_view text, const std::vector<std::string>& answers);
 
 }  // namespace netmeridian

@@ -19,10 +19,13 @@ enum class ExitReason {
   kTerminated,          // SIGTERM
   kTimeUp,              // the caller's time is used up
   kIdle,                // no key for too long
+  kCallerWithoutAnsi,   // a door's caller whose drop file says no ANSI: told so
   kPrinterFault,
   kPhoneListMissing,
   kPhoneListUnreadable,
   kUnsuitableTerminal,
+  kBadDropFile,  // the door's drop file cannot be read or is not one
+  kBadSetting,   // a NETMERIDIAN_* setting the program cannot take
   kSystemError,  // the system refused what every run needs
 };
 
@@ -47,12 +50,17 @@ struct ProgramExit {
 
 inline constexpr int kExitNormal = 0;
 inline constexpr int kExitFailure = 1;       // printer or phone list error
-inline constexpr int kExitUsage = 2;         // terminal unsuitable, bad argument
+inline constexpr int kExitUsage = 2;         // cannot start: terminal, drop file, setting, argument
 inline constexpr int kExitHangUp = 129;      // SIGHUP, end of input, terminal closed
 inline constexpr int kExitBreak = 130;       // Ctrl+Break / SIGINT
 inline constexpr int kExitTerminated = 143;  // SIGTERM
 
 // The reason of an end by signal, from the status it ends with.
+constexpr ExitReason SignalExitReason(int status);
+
+// The end by signal (or by the terminal gone) that `status` stands for.
+inline ProgramExit SignalEnd(int status) { return ProgramExit{status, {}, SignalExitReason(status)}; }
+
 constexpr ExitReason SignalExitReason(int status) {
   switch (status) {
     case kExitBreak:

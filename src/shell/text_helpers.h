@@ -17,9 +17,12 @@ constexpr char AsciiLower(char character) {
 }
 std::string AsciiUpperCased(std::string_view text);
 
-// `text` with every control character (codes 0 to 31 and 127) replaced by
-// `replacement`, so that a text from outside (a path, a command's words)
-// cannot act on the terminal it is shown on.
+// `text` with every control character replaced by `replacement`, so that a
+// text from outside (a path, a command's words, a drop file's values) cannot
+// act on the terminal it is shown on: codes 0 to 31 and 127, and the 8-bit
+// controls 128 to 159, as raw bytes (an 8-bit terminal takes 0x9B as CSI)
+// and in UTF-8 (C2 80 to C2 9F, one replacement for the pair). The bytes of
+// other UTF-8 characters (the 0x82 of "€") are kept.
 std::string WithoutControlCharacters(std::string_view text, char replacement);
 
 }  // namespace netmeridian

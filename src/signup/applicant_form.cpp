@@ -116,8 +116,9 @@ void ConfirmProceed(Console& console) {
   if (AskYesNo(console) == "N") throw ProgramExit{kExitNormal, {}, ExitReason::kDeclinedToProceed};
 }
 
-void FillApplicantForm(Console& console, ApplicantRecord& record) {
+void FillApplicantForm(Console& console, Printer& printer, ApplicantRecord& record) {
   ShowPrinterWarning(console);
+  printer.PrinterCheck();
   console.ClearScreen();
   DrawFormFrame(console);
 

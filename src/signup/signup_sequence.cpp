@@ -33,7 +33,7 @@ namespace {
     ShowRegularAccountInfo(console);
   }
   ConfirmProceed(console);
-  FillApplicantForm(console, session.record);
+  FillApplicantForm(console, session.printer, session.record);
   PrintMembershipApplication(console, session.printer, session.record);
   if (!leisureTime) {
     console.ClearScreen();

@@ -104,12 +104,14 @@ std::string FirstChangedAsciiByte(Converter& toSet) {
 }  // namespace
 
 std::string CodesetOfLocaleName(std::string_view localeName) {
+  // UTF-8 in any spelling anywhere in the name, or alone (macOS sends
+  // LC_CTYPE=UTF-8 over SSH), is UTF-8, as terminal multiplexers take it.
+  if (Folded(std::string(localeName)).find("UTF8") != std::string::npos) return "UTF-8";
   const std::size_t dot = localeName.find('.');
   if (dot == std::string_view::npos) return "ANSI_X3.4-1968";
   std::string_view codeset = localeName.substr(dot + 1);
   codeset = codeset.substr(0, codeset.find('@'));
   if (codeset.empty()) return "ANSI_X3.4-1968";
-  if (Folded(std::string(codeset)) == "UTF8") return "UTF-8";
   return std::string(codeset);
 }
 

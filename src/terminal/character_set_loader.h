@@ -21,8 +21,10 @@ std::optional<CharacterSet> LoadCharacterSet(const std::string& codeset,
 
 // The code set a locale's name gives (language_TERRITORY.codeset@modifier),
 // for a locale that is not installed: "UTF-8" for "nl_BE.UTF-8" or
-// "de_DE.utf8@euro", "ISO-8859-1" for "fr_FR.ISO-8859-1"; plain ASCII
-// (ANSI_X3.4-1968) for a name that gives none ("C", "nl_BE", empty).
+// "de_DE.utf8@euro", and for any name that holds UTF-8 in any spelling or
+// case, a bare "UTF-8" or "utf8" too; "ISO-8859-1" for "fr_FR.ISO-8859-1";
+// plain ASCII (ANSI_X3.4-1968) for a name that gives none ("C", "nl_BE",
+// empty).
 std::string CodesetOfLocaleName(std::string_view localeName);
 
 }  // namespace netmeridian

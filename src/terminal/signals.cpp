@@ -137,6 +137,18 @@ void SetHandler(int signalNumber, const struct sigaction& action) {
 
 }  // namespace
 
+void ResetInheritedSignals() {
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = SIG_DFL;
+  ::sigaction(SIGCHLD, &action, nullptr);
+  action.sa_handler = SIG_IGN;
+  ::sigaction(SIGPIPE, &action, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
 int Install() {
   if (installed) return wakeRead;
   int pipeEnds[2];
@@ -212,6 +224,13 @@ void DrainWake() {
   }
 }
 
+int WinningEndStatus(const PendingSignals& pending) {
+  if (pending.hangUp) return kExitHangUp;
+  if (pending.terminate) return kExitTerminated;
+  if (pending.interrupt) return kExitBreak;
+  return 0;
+}
+
 int PendingEndStatus() {
   const auto isNoted = [](int signalNumber) {
     for (std::size_t index = 0; index < kNotedCount; ++index) {
@@ -219,10 +238,11 @@ int PendingEndStatus() {
     }
     return false;
   };
-  if (isNoted(SIGINT)) return kExitBreak;
-  if (isNoted(SIGHUP)) return kExitHangUp;
-  if (isNoted(SIGTERM)) return kExitTerminated;
-  return 0;
+  PendingSignals pending;
+  pending.interrupt = isNoted(SIGINT);
+  pending.terminate = isNoted(SIGTERM);
+  pending.hangUp = isNoted(SIGHUP);
+  return WinningEndStatus(pending);
 }
 
 OutputWatch WriteWatch(std::function<int()> millisecondsLeft) {

@@ -15,6 +15,16 @@
 // the pending ending to the printer's waits.
 namespace netmeridian::signals {
 
+// Puts right what a host may have started the program with, before anything
+// else runs: SIGCHLD ignored (the kernel then reaps the print command itself
+// and the wait for it finds no child), any signal blocked (SIGTERM or SIGINT
+// would never reach the handlers below). SIGPIPE is ignored from here on: every
+// write of the program looks at its result, and a caller or printer gone
+// mid-write must not end the run without its last line in the log; the
+// commands the program starts get the default back. Signals the host left
+// ignored otherwise stay so (see ArmCrashRestore).
+void ResetInheritedSignals();
+
 // Installs the handlers: SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGCONT and
 // SIGTSTP are noted and wake the descriptor returned (a self-pipe), so a
 // poll() on it ends; SIGPIPE is ignored, so a printer that is a closed pipe
@@ -34,8 +44,15 @@ int WakeDescriptor();
 // Empties the self-pipe without taking the noted signals, which stay for
 // the console's next Take.
 void DrainWake();
-// The exit status of an ending signal noted and not yet taken (SIGINT 130,
-// SIGHUP 129, SIGTERM 143), or 0; the signal stays noted.
+// Which ending wins when several are pending, as an exit status: a hang-up
+// (129) first, since nobody is left to read what another ending would show;
+// then SIGTERM (143), the host's word; then Break (130), the user's, which
+// the console takes as a key in its turn. 0 when none is pending. Every
+// place that ends the program on signals asks this.
+int WinningEndStatus(const PendingSignals& pending);
+
+// WinningEndStatus of the ending signals noted and not yet taken, or 0; the
+// signals stay noted.
 int PendingEndStatus();
 
 // What a write to the caller's terminal watches while it takes no output:

@@ -5,6 +5,7 @@
 
 #include "shell/program_exit.h"
 #include "terminal/last_line_hold.h"
+#include "terminal/signals.h"
 #include "terminal/size_query.h"
 #include "terminal/terminal_query.h"
 #include "vt/input_sequences.h"
@@ -41,7 +42,7 @@ TerminalProfile CheckedProfile(TerminalDevice& device, TerminalProfile profile) 
     throw ProgramExit{kExitUsage, *problem, ExitReason::kUnsuitableTerminal};
   }
   if (profile.characterSetRefusal) {
-    throw ProgramExit{kExitUsage, *profile.characterSetRefusal};
+    throw ProgramExit{kExitUsage, *profile.characterSetRefusal, ExitReason::kBadSetting};
   }
   return profile;
 }
@@ -77,10 +78,12 @@ TerminalConsole::TerminalConsole(TerminalDevice& device, TerminalProfile profile
     : device_(device),
       renderer_(CheckedProfile(device, std::move(profile))),
       decoder_(renderer_.Profile().keyboard.deleteByte),
+      repeatProbe_(renderer_.Profile()),
       escapeTimeoutMilliseconds_(renderer_.Profile().keyboard.escapeTimeoutMilliseconds),
       suspendCharacter_(device.SuspendCharacter()) {
   decoder_.UseCharacterSet(renderer_.Profile().characters);
   decoder_.AddKeyStrings(renderer_.Profile().capabilities.keys);
+  renderer_.SetRepeatable(repeatProbe_.Repeatable());
   // A crash moves the cursor below the screen, so that whatever the dying
   // process prints does not land in the middle of it.
   device_.Open(renderer_.RestoreSequence(true));
@@ -106,10 +109,9 @@ void TerminalConsole::AskTerminalForSize() {
   // meanwhile; that one can follow later changes.
   const std::optional<TerminalSize> ptySize = device_.Size();
   std::optional<ProgramExit> refusal;
-  if (answer.signals.hangUp || answer.inputEnded) {
-    refusal = ProgramExit{kExitHangUp, {}, ExitReason::kHangUp};
-  } else if (answer.signals.terminate) {
-    refusal = ProgramExit{kExitTerminated, {}, ExitReason::kTerminated};
+  const int ending = answer.inputEnded ? kExitHangUp : signals::WinningEndStatus(answer.signals);
+  if (ending == kExitHangUp || ending == kExitTerminated) {
+    refusal = SignalEnd(ending);
   } else if (ptySize) {
     // Nothing to refuse: the pty's size is checked as any other.
   } else if ((!answer.size || !IsLargeEnough(*answer.size)) && BreakWhileAsking(answer, decoder_)) {
@@ -207,6 +209,42 @@ bool TerminalConsole::HandOver(const std::function<void()>& use) {
   return true;
 }
 
+bool TerminalConsole::ListenDuringTransfer(int timeoutMilliseconds, bool keepToLimits,
+                                           std::string& bytes) {
+  int timeout = timeoutMilliseconds;
+  const int untilLimit =
+      keepToLimits && limits_ != nullptr ? limits_->MillisecondsUntilDue() : -1;
+  if (untilLimit >= 0 && (timeout < 0 || untilLimit < timeout)) timeout = untilLimit;
+  const WaitResult result = device_.Wait(timeout);
+  bool interrupted = false;
+  if (result.signal) {
+    // A resize or a suspension waits: the screen is drawn again in full
+    // once the transfer is over.
+    const PendingSignals pending = device_.TakeSignals();
+    if (pending.hangUp) {
+      gone_ = true;
+      throw ProgramExit{kExitHangUp, {}, ExitReason::kHangUp};
+    }
+    if (pending.terminate) throw ProgramExit{kExitTerminated, {}, ExitReason::kTerminated};
+    interrupted = pending.interrupt;
+  }
+  if (result.input) {
+    for (int reads = 0; reads < kReadsPerPoll; ++reads) {
+      std::string read;
+      const ReadStatus status = device_.Read(read);
+      if (status == ReadStatus::kEnd) {
+        gone_ = true;
+        throw ProgramExit{kExitHangUp, {}, ExitReason::kHangUp};
+      }
+      if (status == ReadStatus::kNothing) break;
+      if (limits_ != nullptr) limits_->KeyArrived();
+      bytes += read;
+    }
+  }
+  if (keepToLimits) KeepToLimits();
+  return interrupted;
+}
+
 std::optional<int> TerminalConsole::AskPrinterStatus(int timeoutMilliseconds) {
   if (!open_ || gone_) return std::nullopt;
   RunBeforeOutput();
@@ -272,17 +310,12 @@ std::string TerminalConsole::EndSequence(CursorAtEnd cursorAtEnd) const {
 // as if it had come during a key wait), or when the session's limit passed
 // meanwhile (its farewell, as at a key wait).
 void TerminalConsole::EndAfterAFailedWrite() {
-  const PendingSignals pending = device_.TakeSignals();
-  int status = kExitHangUp;
-  if (pending.hangUp) {
-    status = kExitHangUp;
-  } else if (pending.terminate) {
-    status = kExitTerminated;
-  } else if (pending.interrupt || inputEnding_ == InputEnding::kBreak) {
-    status = kExitBreak;
-  } else if (inputEnding_ == InputEnding::kEnd) {
-    status = kExitHangUp;
-  } else if (limits_ != nullptr) {
+  PendingSignals pending = device_.TakeSignals();
+  // What the input said while the write waited counts as its signal would.
+  pending.hangUp = pending.hangUp || inputEnding_ == InputEnding::kEnd;
+  pending.interrupt = pending.interrupt || inputEnding_ == InputEnding::kBreak;
+  int status = signals::WinningEndStatus(pending);
+  if (status == 0 && limits_ != nullptr) {
     const SessionLimits::Due due = limits_->TakeDue();
     if (due == SessionLimits::Due::kTimeUp || due == SessionLimits::Due::kIdle) {
       farewell_ = limits_->Farewell(due);
@@ -291,21 +324,30 @@ void TerminalConsole::EndAfterAFailedWrite() {
                                                            : ExitReason::kIdle};
     }
   }
-  if (status == kExitHangUp) gone_ = true;
-  throw ProgramExit{status, {}, SignalExitReason(status)};
+  if (status == 0 || status == kExitHangUp) {
+    status = kExitHangUp;
+    gone_ = true;
+  }
+  throw SignalEnd(status);
 }
 
 void TerminalConsole::Present() {
   if (!open_) return;
-  std::string bytes = tooSmall_ ? std::string() : renderer_.Frame(Screen());
+  std::string question;
+  std::string bytes;
+  if (!tooSmall_) {
+    // The probe's glyphs go where the frame after them clears the screen.
+    question = repeatProbe_.TakeQuestion();
+    if (!question.empty()) renderer_.Invalidate();
+    bytes = renderer_.Frame(Screen());
+  }
   const bool beep = std::exchange(beepPending_, false);
   if (bytes.empty() && !beep) return;
   // A printout in progress ends here, before the frame goes out; it may
   // want the whole screen drawn instead of the changes.
   RunBeforeOutput();
   if (!tooSmall_ && std::exchange(redrawWholeScreen_, false)) bytes = renderer_.Frame(Screen());
-  if (beep) bytes.insert(0, 1, '\a');
-  SendUnseen(bytes);  // the hook has run
+  SendUnseen((beep ? "\a" : "") + question + bytes);  // the hook has run
 }
 
 void TerminalConsole::SoundBeep() {
@@ -410,12 +452,7 @@ void TerminalConsole::HandleSignals() {
 }
 
 void TerminalConsole::ActOn(const PendingSignals& pending) {
-  if (pending.hangUp) {
-    gone_ = true;
-    throw ProgramExit{kExitHangUp, {}, ExitReason::kHangUp};
-  }
-  if (pending.terminate) throw ProgramExit{kExitTerminated, {}, ExitReason::kTerminated};
-  if (pending.interrupt) keys_.push_front(KeyEvent{KeyEvent::Kind::kBreak, {}});
+  EndOrBreakOn(pending);
   if (pending.suspend) {
     Suspend();
   } else if (pending.resumed) {
@@ -425,6 +462,15 @@ void TerminalConsole::ActOn(const PendingSignals& pending) {
   } else if (pending.resize) {
     CheckSize(false);
   }
+}
+
+// A hang-up or SIGTERM ends here; a Break is the first key, so that it ends
+// the way Ctrl+C does.
+void TerminalConsole::EndOrBreakOn(const PendingSignals& pending) {
+  const int ending = signals::WinningEndStatus(pending);
+  if (ending == kExitHangUp) gone_ = true;
+  if (ending == kExitHangUp || ending == kExitTerminated) throw SignalEnd(ending);
+  if (ending == kExitBreak) keys_.push_front(KeyEvent{KeyEvent::Kind::kBreak, {}});
 }
 
 bool TerminalConsole::QueueIsFull() const {
@@ -514,6 +560,7 @@ void TerminalConsole::DropAllButABreak(std::string_view bytes) {
 }
 
 void TerminalConsole::CollectDecodedKeys() {
+  HearPositionReports();
   while (std::optional<KeyEvent> event = decoder_.Next()) {
     const bool isBreak = event->kind == KeyEvent::Kind::kBreak;
     if (dropping_) {
@@ -524,6 +571,12 @@ void TerminalConsole::CollectDecodedKeys() {
     // they are dropped (the notice says so), all but a Break.
     if (tooSmall_ && !isBreak) continue;
     keys_.push_back(std::move(*event));
+  }
+}
+
+void TerminalConsole::HearPositionReports() {
+  while (const std::optional<CursorPositionReport> report = decoder_.NextPositionReport()) {
+    if (repeatProbe_.Hear(*report)) renderer_.SetRepeatable(repeatProbe_.Repeatable());
   }
 }
 
@@ -558,10 +611,7 @@ void TerminalConsole::Suspend() {
   device_.StopProcess();
   // What came while the process stood still; SIGCONT and SIGWINCH are
   // covered by the redraw below.
-  const PendingSignals meanwhile = device_.TakeSignals();
-  if (meanwhile.hangUp) throw ProgramExit{kExitHangUp, {}, ExitReason::kHangUp};
-  if (meanwhile.terminate) throw ProgramExit{kExitTerminated, {}, ExitReason::kTerminated};
-  if (meanwhile.interrupt) keys_.push_front(KeyEvent{KeyEvent::Kind::kBreak, {}});
+  EndOrBreakOn(device_.TakeSignals());
   Resume();
 }
 

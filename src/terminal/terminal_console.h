@@ -11,6 +11,7 @@
 #include "shell/session_limits.h"
 #include "vt/key_decoder.h"
 #include "terminal/terminal_device.h"
+#include "vt/repeat_probe.h"
 #include "vt/terminal_profile.h"
 #include "vt/terminal_renderer.h"
 
@@ -78,13 +79,20 @@ class TerminalConsole : public Console {
   // printer's, once switched on): the screen's picture stays as it is. A
   // terminal that has gone ends the program (ProgramExit, kExitHangUp).
   void SendUnseen(std::string_view bytes);
-  // Lends the terminal to another program for the time `use` runs (a file
-  // transfer): the cursor below the screen, shown, with auto-wrap on, the
-  // terminal still in raw mode (the program sets its own modes); nothing
-  // is read from it meanwhile. Then takes it back: raw mode again, what
-  // came in meanwhile dropped, and the next frame draws the whole screen.
-  // False, without running `use`, when the terminal has gone or is closed.
+  // Gives the terminal to a file transfer for the time `use` runs: the
+  // cursor below the screen, shown, with auto-wrap on, the terminal still
+  // in raw mode. The transfer writes with SendUnseen and reads with
+  // ListenDuringTransfer. Then takes it back: what came in meanwhile is
+  // dropped, and the next frame draws the whole screen. False, without
+  // running `use`, when the terminal has gone or is closed.
   bool HandOver(const std::function<void()>& use);
+  // Waits up to `timeoutMilliseconds` (-1: no limit) for what the caller
+  // sends during a transfer and appends it to `bytes`, as it came: the
+  // caller's program speaks, no key is decoded. A hang-up or SIGTERM ends
+  // the program as in a key wait; with `keepToLimits` the session's time
+  // and idle limits do as well, with their farewell. True when SIGINT came
+  // meanwhile.
+  bool ListenDuringTransfer(int timeoutMilliseconds, bool keepToLimits, std::string& bytes);
 
   // Asks the terminal for the status of its printer (ESC [ ? 15 n) and
   // waits up to `timeoutMilliseconds` for the answer: its code (10 ready,
@@ -118,6 +126,7 @@ class TerminalConsole : public Console {
   // Acts on signals taken from the device: ends the program, a Break to
   // come, a suspension, a resume or a resize.
   void ActOn(const PendingSignals& pending);
+  void EndOrBreakOn(const PendingSignals& pending);
   // Beeps or ends the program for what the session limits have due.
   void KeepToLimits();
   // Reads what the caller sent while the key queue has room; `whileBusy`
@@ -149,6 +158,8 @@ class TerminalConsole : public Console {
   void DropAllButABreak(std::string_view bytes);
   void Feed(std::string_view bytes);
   void CollectDecodedKeys();
+  // Hands the position reports among the keys to the repeat probe.
+  void HearPositionReports();
   bool HasDeliverableKey() const;
   // Looks at the terminal's size: the notice while it is too small, the
   // whole screen again when it changed (or `forceRedraw`).
@@ -165,6 +176,9 @@ class TerminalConsole : public Console {
   TerminalDevice& device_;
   TerminalRenderer renderer_;
   KeyDecoder decoder_;
+  // The renderer repeats only what the terminal has shown it repeats; the
+  // question goes out with the first frame, which does not wait for it.
+  RepeatProbe repeatProbe_;
   // A lone Escape byte is the Escape key once no further byte came for this
   // long.
   int escapeTimeoutMilliseconds_;

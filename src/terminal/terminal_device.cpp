@@ -1,6 +1,7 @@
 #include "terminal/terminal_device.h"
 
 #include "shell/screen_model.h"
+#include "vt/short_screen_view.h"
 
 namespace netmeridian {
 
@@ -11,12 +12,12 @@ std::string SizeText(int columns, int rows) {
 }
 
 const std::string kNeeded = "a terminal of at least " +
-                            SizeText(ScreenModel::kColumns, ScreenModel::kRows) + " is needed";
+                            SizeText(ScreenModel::kColumns, kFewestRows) + " is needed";
 
 }  // namespace
 
 bool IsLargeEnough(const TerminalSize& size) {
-  return size.columns >= ScreenModel::kColumns && size.rows >= ScreenModel::kRows;
+  return size.columns >= ScreenModel::kColumns && size.rows >= kFewestRows;
 }
 
 std::optional<std::string> DescribeUnsuitableTerminal(const TerminalFacts& facts) {

@@ -99,7 +99,7 @@ class TerminalDevice {
 
 // Why a terminal cannot run the program, as one line for standard error,
 // or empty when it can: both standard input and output a terminal, a TERM
-// that can address the cursor, and at least 80x25 cells. What TERM is and
+// that can address the cursor, and at least 80x24 cells. What TERM is and
 // can do comes from the terminal's profile, the rest from its device.
 struct TerminalFacts {
   bool inputIsTerminal = false;
@@ -114,7 +114,7 @@ std::optional<std::string> DescribeUnsuitableTerminal(const TerminalFacts& facts
 
 bool IsLargeEnough(const TerminalSize& size);
 
-// Why a terminal that was asked for its size and answered one below 80x25
+// Why a terminal that was asked for its size and answered one below 80x24
 // cannot run the program: the pty gives no size that could change later.
 std::string DescribeTooSmallAnswer(const TerminalSize& size);
 

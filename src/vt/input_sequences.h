@@ -54,6 +54,7 @@ std::optional<CursorPositionReport> FindCursorPositionReport(std::string_view by
 // 18 busy, 19 taken by another session.
 inline constexpr std::string_view kPrinterStatusQuestion = "\x1b[?15n";
 inline constexpr int kPrinterReady = 10;
+inline constexpr int kNoPrinter = 13;
 struct PrinterStatusReport {
   std::size_t start = 0;
   std::size_t length = 0;

@@ -10,6 +10,10 @@ namespace {
 
 constexpr unsigned char kCtrlC = 3;
 
+// Reports nobody takes (a terminal that sends them unasked) cannot fill
+// memory.
+constexpr std::size_t kKeptPositionReports = 8;
+
 bool IsParameterOrIntermediate(unsigned char c) { return c >= 0x20 && c <= 0x3F; }
 bool IsFinalByte(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
 
@@ -41,9 +45,17 @@ std::optional<KeyEvent> KeyDecoder::Next() {
   return event;
 }
 
+std::optional<CursorPositionReport> KeyDecoder::NextPositionReport() {
+  if (positionReports_.empty()) return std::nullopt;
+  const CursorPositionReport report = positionReports_.front();
+  positionReports_.pop_front();
+  return report;
+}
+
 void KeyDecoder::Clear() {
   pending_.clear();
   events_.clear();
+  positionReports_.clear();
   skipping_ = false;
 }
 
@@ -85,7 +97,11 @@ void KeyDecoder::Decode(bool timedOut) {
       const EscapeParse sequence =
           ParseEscapeSequence(rest, characterSet_.input == CharacterSet::Input::kUtf8);
       if (sequence.status == EscapeParse::Status::kIncomplete) break;
-      if (sequence.key) events_.push_back(KeyEvent{KeyEvent::Kind::kKey, *sequence.key});
+      if (sequence.key) {
+        events_.push_back(KeyEvent{KeyEvent::Kind::kKey, *sequence.key});
+      } else {
+        KeepPositionReport(rest.substr(0, sequence.length));
+      }
       skipping_ = sequence.skipRest;
       position += sequence.length;
     } else if (byte >= 0x80) {
@@ -113,6 +129,13 @@ void KeyDecoder::Decode(bool timedOut) {
     pending_.clear();
     skipping_ = false;
   }
+}
+
+void KeyDecoder::KeepPositionReport(std::string_view sequence) {
+  const std::optional<CursorPositionReport> report = FindCursorPositionReport(sequence);
+  if (!report || report->start != 0 || report->length != sequence.size()) return;
+  if (positionReports_.size() == kKeptPositionReports) positionReports_.pop_front();
+  positionReports_.push_back(*report);
 }
 
 void KeyDecoder::PushByte(unsigned char byte) {

@@ -7,6 +7,7 @@
 
 #include "shell/console.h"
 #include "vt/character_set.h"
+#include "vt/input_sequences.h"
 #include "vt/key_strings.h"
 
 namespace netmeridian {
@@ -44,11 +45,18 @@ class KeyDecoder {
 
   // The next decoded event, in typing order.
   std::optional<KeyEvent> Next();
+  // The next cursor position report (ESC [ row ; column R) that came among
+  // the keys, the answer to a question the program sent; its place in
+  // the stream of keys is not kept. Only the latest few are kept.
+  std::optional<CursorPositionReport> NextPositionReport();
   void Clear();
 
  private:
   void Decode(bool timedOut);
   void PushByte(unsigned char byte);
+  // Keeps `sequence`, a complete escape sequence that is no key, if it is
+  // a cursor position report.
+  void KeepPositionReport(std::string_view sequence);
 
   DeleteByte deleteByte_;
   CharacterSet characterSet_;
@@ -60,6 +68,7 @@ class KeyDecoder {
   // The rest of an over-long sequence is being skipped.
   bool skipping_ = false;
   std::deque<KeyEvent> events_;
+  std::deque<CursorPositionReport> positionReports_;
 };
 
 }  // namespace netmeridian

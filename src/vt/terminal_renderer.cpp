@@ -4,6 +4,7 @@
 #include <array>
 
 #include "vt/cp437.h"
+#include "vt/short_screen_view.h"
 
 namespace netmeridian {
 
@@ -193,12 +194,18 @@ std::string MoveSequence(const TerminalCapabilities& capabilities, const Termina
 // Writes to the terminal and keeps track of what that leaves in force.
 class Painter {
  public:
-  Painter(const TerminalProfile& profile, EraseRules erases, int columnAfterLast,
-          TerminalState state)
-      : profile_(&profile), erases_(erases), columnAfterLast_(columnAfterLast), state_(state) {}
+  Painter(const TerminalProfile& profile, EraseRules erases, RepeatableGlyphs repeatable,
+          int columnAfterLast, TerminalState state)
+      : profile_(&profile),
+        erases_(erases),
+        repeatable_(repeatable),
+        columnAfterLast_(columnAfterLast),
+        state_(state) {}
 
   // The same terminal, for trying a way of drawing without writing it.
-  Painter Fork() const { return Painter(*profile_, erases_, columnAfterLast_, state_); }
+  Painter Fork() const {
+    return Painter(*profile_, erases_, repeatable_, columnAfterLast_, state_);
+  }
   void Take(Painter&& chosen) {
     out_ += chosen.out_;
     state_ = chosen.state_;
@@ -208,6 +215,9 @@ class Painter {
   std::string TakeOut() { return std::move(out_); }
   const TerminalState& State() const { return state_; }
   const EraseRules& Erases() const { return erases_; }
+  bool Repeats(const Cell& cell) const {
+    return MayRepeat(repeatable_, GlyphFor(*profile_, cell.character));
+  }
 
   std::size_t MoveCost(int row, int column) const {
     return MoveSequence(Capabilities(), state_, row, column).size();
@@ -234,7 +244,7 @@ class Painter {
   // terminal (ESC [ n b) where that is shorter.
   void PutRun(const Cell& cell, int count) {
     const std::string& glyph = GlyphFor(*profile_, cell.character);
-    if (count > 1 && Capabilities().repeatCharacter) {
+    if (count > 1 && MayRepeat(repeatable_, glyph)) {
       const std::string repeat = Counted(count - 1, 'b');
       if (glyph.size() + repeat.size() < glyph.size() * static_cast<std::size_t>(count)) {
         UsePen(PenOf(cell));
@@ -246,11 +256,20 @@ class Painter {
     }
     for (int written = 0; written < count; ++written) Put(cell);
   }
-  // The erases leave the cursor where it is.
+  // These erases leave the cursor where it is.
   void EraseCharacters(int count, const Cell& blank) { Erase(blank, Counted(count, 'X')); }
   void EraseToLineEnd(const Cell& blank) { Erase(blank, Csi("", 'K')); }
   void EraseToScreenEnd(const Cell& blank) { Erase(blank, Csi("", 'J')); }
-  void EraseScreen(const Cell& blank) { Erase(blank, Csi("2", 'J')); }
+  // DOS's ANSI.SYS and the BBS clients that follow it (SyncTERM) take the
+  // cursor to the top left on a clear, xterm and the standard leave it
+  // where it was: after one it is known only if it was there already.
+  void EraseScreen(const Cell& blank) {
+    Erase(blank, Csi("2", 'J'));
+    if (state_.row != 1 || state_.column != 1) {
+      state_.row = 0;
+      state_.column = 0;
+    }
+  }
 
  private:
   void Erase(const Cell& blank, const std::string& sequence) {
@@ -266,6 +285,7 @@ class Painter {
 
   const TerminalProfile* profile_;
   EraseRules erases_;
+  RepeatableGlyphs repeatable_;
   int columnAfterLast_;
   TerminalState state_;
   std::string out_;
@@ -291,14 +311,15 @@ void Reach(Painter& painter, const ScreenModel& screen, int row, int column) {
 }
 
 // Draws the cells of `next` that differ from `base` (every cell when there
-// is no base), trying the cheaper of the ways at each step.
+// is no base), trying the cheaper of the ways at each step; of a terminal
+// with fewer rows than the screen, only the rows it has.
 class DifferenceDrawer {
  public:
   DifferenceDrawer(const ScreenModel* base, const ScreenModel& next,
-                   const TerminalCapabilities& capabilities)
-      : base_(base), next_(next), capabilities_(capabilities) {
-    const Cell& last = next.At(kRows, kColumns);
-    screenTail_ = kRows * kColumns;
+                   const TerminalCapabilities& capabilities, int rows)
+      : base_(base), next_(next), capabilities_(capabilities), rows_(rows) {
+    const Cell& last = next.At(rows_, kColumns);
+    screenTail_ = rows_ * kColumns;
     if (IsErasable(capabilities, last)) {
       while (screenTail_ > 0 && CellAt(screenTail_ - 1) == last) --screenTail_;
     }
@@ -311,6 +332,7 @@ class DifferenceDrawer {
     return next_.At(index / kColumns + 1, index % kColumns + 1);
   }
   bool Changed(int row, int column) const {
+    if (row > rows_) return false;
     return base_ == nullptr || !(base_->At(row, column) == next_.At(row, column));
   }
 
@@ -347,7 +369,7 @@ class DifferenceDrawer {
       Reach(painter, next_, row, column);
       // A run of the same changed cell, for the terminal to repeat.
       int end = column;
-      if (capabilities_.repeatCharacter) {
+      if (painter.Repeats(cell)) {
         while (end < kColumns && Changed(row, end + 1) && next_.At(row, end + 1) == cell) ++end;
       }
       painter.PutRun(cell, end - column + 1);
@@ -390,15 +412,17 @@ class DifferenceDrawer {
   const ScreenModel* base_;
   const ScreenModel& next_;
   const TerminalCapabilities& capabilities_;
+  int rows_;
   // Where the run of one erasable blank that ends the screen starts, as a
   // cell index; the cell count when the last cell is no such blank.
   int screenTail_ = 0;
 };
 
-// The blank most cells show, which a clear screen gives at once.
-Cell CommonBlank(const ScreenModel& model, const TerminalCapabilities& capabilities) {
+// The blank most cells of the first `rows` show, which a clear screen gives
+// at once.
+Cell CommonBlank(const ScreenModel& model, const TerminalCapabilities& capabilities, int rows) {
   std::array<int, 16 * 8> counts{};
-  for (int row = 1; row <= kRows; ++row) {
+  for (int row = 1; row <= rows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
       const Cell& cell = model.At(row, column);
       if (IsErasable(capabilities, cell)) {
@@ -475,7 +499,9 @@ const std::string& GlyphFor(const TerminalProfile& profile, std::uint8_t code) {
   return profile.characters.glyphs[code];
 }
 
-TerminalRenderer::TerminalRenderer(TerminalProfile profile) : profile_(std::move(profile)) {}
+TerminalRenderer::TerminalRenderer(TerminalProfile profile)
+    : profile_(std::move(profile)),
+      repeatable_{profile_.capabilities.repeatCharacter, profile_.capabilities.repeatCharacter} {}
 
 void TerminalRenderer::SetTerminalSize(int columns, int rows) {
   if (terminalColumns_ == columns && terminalRows_ == rows) return;
@@ -495,13 +521,15 @@ std::string TerminalRenderer::RestoreSequence(bool belowScreen) const {
 
 std::string TerminalRenderer::RestoreSequenceBelowRow(int row) const {
   std::string out = Sgr("0");
-  if (row <= 0) {
+  // A terminal of 24 rows shows the row where the last frame's view put it.
+  const int shown = row <= 0 ? 0 : std::min(row - viewOffset_, DrawnRows());
+  if (shown <= 0) {
     out += std::string(kEscape) + "H";
   } else {
-    // The row and then a line end: below row 25 of a terminal of exactly 25
-    // rows this scrolls the screen up one row, so what follows gets a line
-    // of its own.
-    out += std::string(kEscape) + std::to_string(std::min(row, ScreenModel::kRows)) + ";1H\r\n";
+    // The row and then a line end: below the bottom row of a terminal of
+    // exactly 25 (or 24) rows this scrolls the screen up one row, so what
+    // follows gets a line of its own.
+    out += std::string(kEscape) + std::to_string(shown) + ";1H\r\n";
   }
   return RestoreTail(std::move(out));
 }
@@ -526,10 +554,10 @@ std::string TerminalRenderer::SizeNotice(int columns, int rows) {
   Invalidate();
   const std::string paragraphs[] = {
       "Netmeridian needs an " + std::to_string(ScreenModel::kColumns) + "x" +
-          std::to_string(ScreenModel::kRows) + " terminal; this one is " +
+          std::to_string(kFewestRows) + " terminal; this one is " +
           std::to_string(columns) + "x" + std::to_string(rows) + ". Please enlarge it. Keys typed now are ignored.",
       // Terminals that show a status line (the BBS clients, some emulators)
-      // often leave 80x24 of an 80x25 window.
+      // take a row of their window; one short of 80x24 may be one of them.
       "A terminal's status line may take a row: hide it, or choose an " +
           std::to_string(ScreenModel::kColumns) + "x" + std::to_string(ScreenModel::kRows) +
           " screen.",
@@ -572,26 +600,35 @@ TerminalRenderer::EraseRules TerminalRenderer::Erases() const {
                     capabilities.eraseToScreenEnd && !wider && !taller};
 }
 
-bool ShowsInsertMarker(const TerminalCapabilities& capabilities, const CursorState& cursor) {
-  return capabilities.cursorShapes == CursorShapeForm::kNone && cursor.visible &&
-         ShapeOf(cursor) == CursorShape::kBlock;
+bool ShowsInsertMarker(const CursorState& cursor) {
+  return cursor.visible && ShapeOf(cursor) == CursorShape::kBlock;
 }
 
-std::string TerminalRenderer::Frame(const ScreenModel& requested) {
+int TerminalRenderer::DrawnRows() const {
+  return terminalRows_ == kFewestRows ? kFewestRows : kRows;
+}
+
+std::string TerminalRenderer::Frame(const ScreenModel& screen) {
   const TerminalCapabilities& capabilities = profile_.capabilities;
-  // A terminal that cannot change its cursor's shape shows the block cursor
-  // of insert mode as a marker on the bottom row instead. The marker is the
-  // terminal's only: the model keeps its cells, which the next frame
-  // without it draws back. It takes the colours of the cell under the
-  // cursor, the field's, so that the pen it leaves is the one the next
-  // typed character needs.
+  // A terminal of 24 rows shows 24 of the screen's rows, chosen afresh for
+  // each frame (ShortViewOffset); the rest of the frame draws that view.
+  const int rows = DrawnRows();
+  viewOffset_ = rows < kRows ? ShortViewOffset(screen) : 0;
+  std::optional<ScreenModel> view;
+  if (rows < kRows) view = ShiftedView(screen, viewOffset_);
+  const ScreenModel& requested = view ? *view : screen;
+  // Insert mode's block cursor is marked on the terminal's bottom row too, as a
+  // terminal may ignore the shape asked for. The marker is the terminal's
+  // only: the model keeps its cells, which the next frame without it draws
+  // back. It takes the colours of the cell under the cursor, the field's,
+  // so that the pen it leaves is the one the next typed character needs.
   std::optional<ScreenModel> marked;
-  if (ShowsInsertMarker(capabilities, requested.cursor)) {
+  if (ShowsInsertMarker(requested.cursor)) {
     marked = requested;
     Cell look = requested.At(requested.cursor.row, requested.cursor.column);
     for (int index = 0; index < static_cast<int>(kInsertMarker.size()); ++index) {
       look.character = static_cast<std::uint8_t>(kInsertMarker[static_cast<std::size_t>(index)]);
-      marked->At(kRows, kColumns - static_cast<int>(kInsertMarker.size()) + 1 + index) = look;
+      marked->At(rows, kColumns - static_cast<int>(kInsertMarker.size()) + 1 + index) = look;
     }
   }
   const ScreenModel& wanted = marked ? *marked : requested;
@@ -612,24 +649,24 @@ std::string TerminalRenderer::Frame(const ScreenModel& requested) {
   // is column 80 only if the terminal is 80 wide.
   const int columnAfterLast =
       !terminalColumns_ ? 0 : (*terminalColumns_ > kColumns ? kColumns + 1 : kColumns);
-  Painter painter(profile_, erases, columnAfterLast, terminal_);
+  Painter painter(profile_, erases, repeatable_, columnAfterLast, terminal_);
   std::string out;
-  if (shown_) DifferenceDrawer(&*shown_, model, capabilities).Draw(painter);
+  if (shown_) DifferenceDrawer(&*shown_, model, capabilities, rows).Draw(painter);
   if (erases.toScreenEnd) {
     // Clearing to the most common blank first pays when most cells change.
-    Painter cleared(profile_, erases, columnAfterLast, terminal_);
-    const Cell blank = CommonBlank(model, capabilities);
+    Painter cleared(profile_, erases, repeatable_, columnAfterLast, terminal_);
+    const Cell blank = CommonBlank(model, capabilities, rows);
     cleared.EraseScreen(blank);
     ScreenModel blanks;
     blanks.Fill(blank);
-    DifferenceDrawer(&blanks, model, capabilities).Draw(cleared);
+    DifferenceDrawer(&blanks, model, capabilities, rows).Draw(cleared);
     if (!shown_ || cleared.Out().size() < painter.Out().size()) painter = std::move(cleared);
   } else if (!shown_) {
     // Cleared in the terminal's own colours, which is what lies outside the
     // 80x25 area of a larger terminal, and every cell drawn.
     out = Sgr("0") + Csi("2", 'J');
-    painter = Painter(profile_, erases, columnAfterLast, TerminalState{});
-    DifferenceDrawer(nullptr, model, capabilities).Draw(painter);
+    painter = Painter(profile_, erases, repeatable_, columnAfterLast, TerminalState{});
+    DifferenceDrawer(nullptr, model, capabilities, rows).Draw(painter);
   }
   Reach(painter, model, model.cursor.row, model.cursor.column);
   out += painter.TakeOut();

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "shell/screen_model.h"
+#include "vt/repeat_probe.h"
 #include "vt/terminal_profile.h"
 
 namespace netmeridian {
@@ -15,12 +16,12 @@ enum class CursorShape { kLine, kBlock };
 // scan lines high counts as a line, anything taller (or inverted) a block.
 CursorShape ShapeOf(const CursorState& cursor);
 
-// On a terminal without cursor shapes, insert mode's block cursor is shown
-// as this marker at the right end of row 25, in the colours of the cell
-// under the cursor (the field's), for as long as the block cursor is
-// visible.
+// Insert mode's block cursor is shown as well as this marker at the right
+// end of row 25, in the colours of the cell under the cursor (the field's),
+// for as long as the block cursor is visible: on every terminal, since many
+// that claim cursor shapes ignore the request (PuTTY, zutty).
 inline constexpr std::string_view kInsertMarker = "INS";
-bool ShowsInsertMarker(const TerminalCapabilities& capabilities, const CursorState& cursor);
+bool ShowsInsertMarker(const CursorState& cursor);
 
 // The escape sequences, each complete; empty where the terminal has none.
 std::string CursorShapeSequence(const TerminalCapabilities& capabilities, CursorShape shape);
@@ -54,11 +55,17 @@ class TerminalRenderer {
   const TerminalProfile& Profile() const { return profile_; }
 
   // The terminal's size, whenever it is known or changes; a change means a
-  // full redraw. A larger terminal keeps its own colours outside the 80x25
+  // full redraw. A terminal of 24 rows is shown 24 of the screen's rows, as
+  // ShortViewOffset picks them for each frame, and insert mode's marker on
+  // its bottom row. A larger terminal keeps its own colours outside the 80x25
   // area, so erases that would reach beyond it are not used there. Until
   // told, the renderer takes the terminal for 80x25 as far as erasing goes,
   // but does not rely on where the cursor stands after column 80.
   void SetTerminalSize(int columns, int rows);
+
+  // Which glyphs may be repeated with ESC [ n b: at first every one where
+  // the profile has the sequence. From the next frame on.
+  void SetRepeatable(RepeatableGlyphs repeatable) { repeatable_ = repeatable; }
 
   // When the program takes the terminal, and again after a suspension:
   // the keypad to transmit mode, auto-wrap off.
@@ -107,10 +114,13 @@ class TerminalRenderer {
   // The cursor shown in its default shape and auto-wrap on, after `out`.
   std::string RestoreTail(std::string out) const;
   EraseRules Erases() const;
+  // The rows drawn: 25, or 24 on a terminal of 24 rows.
+  int DrawnRows() const;
   // The cursor's shape and visibility where they changed.
   void SetCursorLook(std::string& out, const CursorState& cursor);
 
   TerminalProfile profile_;
+  RepeatableGlyphs repeatable_;
   // What the terminal shows; empty when unknown.
   std::optional<ScreenModel> shown_;
   TerminalState terminal_;
@@ -119,6 +129,9 @@ class TerminalRenderer {
   // Empty until SetTerminalSize.
   std::optional<int> terminalColumns_;
   std::optional<int> terminalRows_;
+  // On a terminal of 24 rows, the screen's row that the last frame showed
+  // on its row 1, less one (see ShortViewOffset); 0 otherwise.
+  int viewOffset_ = 0;
 };
 
 }  // namespace netmeridian

@@ -13,7 +13,7 @@
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import {
-  copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, readlinkSync, rmSync, symlinkSync,
+  copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, symlinkSync,
   writeFileSync,
 } from 'node:fs';
 import { createRequire } from 'node:module';
@@ -132,10 +132,12 @@ async function listening(child, port, name) {
   }
 }
 
-function start(command, args, name) {
+function start(command, args, name, environment = {}) {
   const child = spawn(command, args, {
     cwd: work,
-    env: { ...process.env, NETMERIDIAN_PRINTER: path.join(work, 'printer.txt'), NETMERIDIAN_LOG: 'off' },
+    env: {
+      ...process.env, NETMERIDIAN_PRINTER: path.join(work, 'printer.txt'), NETMERIDIAN_LOG: 'off', ...environment,
+    },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   child.output = '';
@@ -210,17 +212,30 @@ function readXtermScreen() {
   };
 }
 
-// The program's processes that run in this test's folder.
+// The program's processes that this test started (through the server it
+// runs). Known by their name and parent in /proc/PID/stat, which anyone may
+// read: the program is not dumpable, so its exe and cwd links are root's
+// alone.
+function statOf(pid) {
+  const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+  const close = stat.lastIndexOf(')');
+  const [state, parent] = stat.slice(close + 2).split(' ');
+  return { name: stat.slice(stat.indexOf('(') + 1, close), state, parent: Number(parent) };
+}
+
 function programsRunning() {
+  const name = path.basename(options.program).slice(0, 15);  // the kernel keeps 15 characters
   const found = [];
   for (const entry of readdirSync('/proc')) {
     if (!/^[0-9]+$/.test(entry)) continue;
     try {
-      if (readlinkSync(`/proc/${entry}/exe`) === options.program && readlinkSync(`/proc/${entry}/cwd`) === work) {
-        found.push(Number(entry));
-      }
+      const stat = statOf(entry);
+      if (stat.name !== name || stat.state === 'Z') continue;  // a zombie has ended
+      let ancestor = stat.parent;
+      while (ancestor > 1 && ancestor !== process.pid) ancestor = statOf(ancestor).parent;
+      if (ancestor === process.pid) found.push(Number(entry));
     } catch {
-      // gone already, or another user's
+      // gone already
     }
   }
   return found;
@@ -234,9 +249,57 @@ async function noProgramLeft(description) {
   }
 }
 
-// websocketd serving the page as an operator serves it (web/page, with
-// xterm.js from npm) and running `program` through the wrapper of web/ for
-// each connection, at most `maxForks` at a time; resolves to its port.
+// A recipe of a guide as its reader copies it (tests/support/guide_recipe.sh
+// finds it, as for every test that runs a guide's recipe).
+function guideRecipe(guide, first) {
+  const found = spawnSync('sh', [path.join(options.source, 'tests', 'support', 'guide_recipe.sh'),
+    path.join(options.source, 'doc', guide), first], { encoding: 'utf8' });
+  if (found.status !== 0) throw new Error(`doc/${guide} has no block that starts with ${JSON.stringify(first)}`);
+  return found.stdout;
+}
+
+// `text` with each installed path replaced by the test's own; a path that
+// the text does not hold fails the test, so that the guide cannot move one
+// unnoticed.
+function withPaths(text, paths) {
+  for (const [installed, here] of paths) {
+    if (!text.includes(installed)) throw new Error(`${installed} is not in:\n${text}`);
+    text = text.replaceAll(installed, here);
+  }
+  return text;
+}
+
+// The websocketd unit of doc/browsers.md as the service manager would run
+// it: its ExecStart (split at blanks, as it has no quotes) and its
+// Environment lines, with the installed paths and the port replaced by the
+// test's own. It runs as the test's user in the test's folder, for the
+// unit's User and WorkingDirectory.
+function websocketdOfTheUnit(port, staticDir, program) {
+  const unit = withPaths(guideRecipe('browsers.md', '[Unit]\nDescription=Netmeridian console in a web browser'), [
+    ['--port=8080', `--port=${port}`],
+    ['/var/lib/netmeridian-web/page', staticDir],
+    ['/usr/lib/netmeridian/netmeridian-websocket', path.join(options.source, 'web', 'netmeridian-websocket')],
+    ['/usr/bin/netmeridian', program],
+    ['/home/callers/printouts/web.txt', path.join(work, 'printer.txt')],
+  ]);
+  const environment = {};
+  let command = null;
+  for (const line of unit.split('\n')) {
+    if (line.startsWith('Environment=')) {
+      const setting = line.slice('Environment='.length);
+      environment[setting.slice(0, setting.indexOf('='))] = setting.slice(setting.indexOf('=') + 1);
+    } else if (line.startsWith('ExecStart=')) {
+      command = line.slice('ExecStart='.length).split(/\s+/).filter((word) => word !== '');
+    }
+  }
+  if (!command) throw new Error(`the unit has no ExecStart:\n${unit}`);
+  return { command, environment };
+}
+
+// websocketd as the unit runs it, serving the page as an operator serves it
+// (web/page, with xterm.js from npm), with `program` for the unit's and at
+// most `maxForks` programs at a time when that is given; resolves to its
+// port.
 async function startWebsocketd(program, maxForks) {
   const staticDir = path.join(work, 'page');
   if (!existsSync(staticDir)) {
@@ -247,18 +310,19 @@ async function startWebsocketd(program, maxForks) {
     symlinkSync(path.join(options.modules, '@xterm', 'xterm'), path.join(staticDir, 'xterm'));
   }
   const port = await freePort();
-  const server = start('websocketd', [
-    '--address=127.0.0.1', `--port=${port}`, '--binary', '--sameorigin', `--maxforks=${maxForks}`,
-    `--staticdir=${staticDir}`,
-    '--passenv=PATH,NETMERIDIAN_PRINTER,NETMERIDIAN_LOG', '--loglevel=error',
-    path.join(options.source, 'web', 'netmeridian-websocket'), program,
-  ], 'websocketd');
+  const { command, environment } = websocketdOfTheUnit(port, staticDir, program);
+  if (maxForks !== undefined) {
+    const at = command.findIndex((word) => word.startsWith('--maxforks='));
+    if (at < 0) throw new Error(`the unit's websocketd has no --maxforks: ${command.join(' ')}`);
+    command[at] = `--maxforks=${maxForks}`;
+  }
+  const server = start(command[0], command.slice(1), 'websocketd', environment);
   await listening(server, port, 'websocketd');
   return port;
 }
 
 async function xtermPage() {
-  const port = await startWebsocketd(options.program, 4);
+  const port = await startWebsocketd(options.program);
 
   const page = await browser.newPage();
   await page.goto(`http://127.0.0.1:${port}/`);
@@ -412,12 +476,18 @@ async function shellInABoxPage() {
   const port = await freePort();
   const user = userInfo();
   const group = spawnSync('id', ['-gn'], { encoding: 'utf8' }).stdout.trim();
-  // shellinabox says TERM=xterm but knows neither the repeat sequence nor
-  // DECSCUSR; the Linux console's entry asks only for what it draws.
-  const command = [
-    'TERM=linux', 'LANG=C.UTF-8', `NETMERIDIAN_PRINTER=${shellQuoted(path.join(work, 'printer.txt'))}`, 'NETMERIDIAN_LOG=off',
-    shellQuoted(options.program),
-  ].join(' ');
+  // The guide's wrapper for shellinabox (TERM=linux: shellinabox says xterm
+  // but knows neither the repeat sequence nor DECSCUSR), handing on to a
+  // stand-in for the SSH login's wrapper with the test's settings.
+  const login = path.join(work, 'netmeridian-login');
+  writeFileSync(login, [
+    '#!/bin/sh', `cd ${shellQuoted(work)} || exit 1`, 'LC_ALL=C.UTF-8',
+    `NETMERIDIAN_PRINTER=${shellQuoted(path.join(work, 'printer.txt'))}`, 'NETMERIDIAN_LOG=off',
+    'export LC_ALL NETMERIDIAN_PRINTER NETMERIDIAN_LOG', `exec ${shellQuoted(options.program)}`, '',
+  ].join('\n'), { mode: 0o755 });
+  const command = path.join(work, 'netmeridian-shellinabox');
+  writeFileSync(command, withPaths(guideRecipe('browsers.md', '#!/bin/sh\n# The program for a shellinabox caller.'),
+    [['/usr/local/bin/netmeridian-login', login]]), { mode: 0o755 });
   const server = start('shellinaboxd', [
     '--localhost-only', '--disable-ssl', `--port=${port}`, '--no-beep', '--quiet',
     `--service=/:${user.username}:${group}:${work}:${command}`,

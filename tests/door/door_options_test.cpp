@@ -35,7 +35,11 @@ TEST(DoorOptionsTest, IdleLimit) {
     const std::optional<ProgramExit> end = test_support::EndOf([&] { IdleLimitFrom(bad, true); });
     ASSERT_TRUE(end.has_value()) << bad;
     EXPECT_EQ(end->status, kExitUsage);
-    EXPECT_NE(end->message.find("NETMERIDIAN_IDLE"), std::string::npos);
+    EXPECT_EQ(end->reason, ExitReason::kBadSetting);
+    // The printer timeout's words: one parser, one message.
+    EXPECT_TRUE(end->message.starts_with("NETMERIDIAN_IDLE=")) << end->message;
+    EXPECT_TRUE(end->message.ends_with(": not a whole number of seconds from 0 (no limit) to 86400"))
+        << end->message;
     EXPECT_EQ(end->message.find('\x1b'), std::string::npos);
   }
 }

@@ -137,6 +137,31 @@ TEST(CallersCharacterSetTest, StartScreenBytesAndTypedCharactersInEachSet) {
   }
 }
 
+// A locale that the host has not installed, whose name says UTF-8 however
+// it is spelt, gives the UTF-8 screen: macOS sends LC_CTYPE=UTF-8 over SSH,
+// others a bare or oddly cased code set. The first of LC_ALL, LC_CTYPE and
+// LANG that is set decides.
+TEST(CallersCharacterSetTest, UninstalledLocalesNamingUtf8GiveTheUtf8Screen) {
+  const std::map<std::string, std::optional<std::string>> cases[] = {
+      {{"LC_ALL", std::nullopt}, {"LC_CTYPE", "UTF-8"}, {"LANG", std::nullopt}},
+      {{"LC_ALL", std::nullopt}, {"LC_CTYPE", "utf8"}, {"LANG", "C"}},
+      {{"LC_ALL", std::nullopt}, {"LC_CTYPE", std::nullopt}, {"LANG", "en_US.Utf-8"}},
+  };
+  for (const auto& environment : cases) {
+    SCOPED_TRACE(environment.count("LC_CTYPE") && environment.at("LC_CTYPE")
+                     ? "LC_CTYPE=" + *environment.at("LC_CTYPE")
+                     : "LANG=" + environment.at("LANG").value_or(""));
+    ProgramOptions options;
+    options.environment = environment;
+    ProgramSession session(options);
+    StartScreen start;
+    ASSERT_TRUE(ReadStartScreen(session, start));
+    EXPECT_NE(start.bytes.find("\u2588"), std::string::npos);
+    EXPECT_NE(start.bytes.find("\u2554"), std::string::npos);
+    EXPECT_TRUE(session.Screen().HasTextAt(2, 4, "\u2588\u2588  \u2588\u2588")) << session.Screen().Dump();
+  }
+}
+
 // A set that turns the screen's ASCII into other bytes, or into two or four
 // bytes each, would fill the screen with garbage or NULs: the program does
 // not start, and says which setting is at fault.

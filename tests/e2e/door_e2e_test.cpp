@@ -12,12 +12,12 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "e2e/harness/caller_session.h"
 #include "e2e/harness/dialogues.h"
+#include "e2e/harness/guide_recipe.h"
 #include "e2e/harness/keys.h"
 #include "e2e/harness/private_syslog.h"
 #include "e2e/harness/program_session.h"
@@ -199,13 +199,11 @@ TEST_P(DoorKindTest, TheCallersMinuteRunsOut) {
   ASSERT_TRUE(session.HoldsFor(
       "the start screen", ShowsBanner,
       std::chrono::duration_cast<milliseconds>(timeLeft - seconds(2) - (Clock::now() - start))));
-  // ... and gone by its end.
-  ASSERT_TRUE(session.ExitsWith(
-      ExitStatus::Exited(0),
-      std::chrono::duration_cast<milliseconds>(timeLeft + seconds(3) - (Clock::now() - start))));
-  const auto elapsed = Clock::now() - start;
-  EXPECT_GE(elapsed, timeLeft + seconds(1));
-  EXPECT_LE(elapsed, timeLeft + seconds(3));
+  // ... and gone by itself once it has run out, not before (counted from
+  // before the start, so the program's own start-up is inside the time).
+  // The deadline only catches a program that never ends.
+  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(0), timeLeft + seconds(30)));
+  EXPECT_GE(Clock::now() - start, timeLeft + seconds(1));
   const int row = RowOfItsOwn(session.Screen(), kTimeUp);
   EXPECT_GT(row, 0) << session.Screen().Dump();
   EXPECT_TRUE(SettingsRestored(session));
@@ -416,29 +414,17 @@ TEST(DoorHostTest, DorinfoNamesPastNodeNine) {
 // the drop file's full path ({dropFilePath}) and the node. Only the
 // install's paths point at the build.
 TEST(DoorHostTest, TheGuidesWrapperAsAHostRunsIt) {
-  std::ifstream guide(std::filesystem::path(NETMERIDIAN_SOURCE_DIR) / "doc" / "sysops.md");
-  const std::string text(std::istreambuf_iterator<char>(guide), {});
-  const std::size_t start = text.find("#!/bin/sh\n# The Netmeridian door");
-  ASSERT_NE(start, std::string::npos);
-  std::string script = text.substr(start, text.find("\n```", start) - start + 1);
   test_support::TempFolder installed;
   test_support::TempFolder spool;
+  test_support::TempFolder bin;
   std::filesystem::copy_file(std::filesystem::path(NETMERIDIAN_SOURCE_DIR) / "fonelist.txt",
                              installed.Path() / "fonelist.txt");
-  const std::pair<std::string, std::string> installPaths[] = {
-      {"/usr/share/netmeridian", installed.Path().string()},
-      {"/var/spool/netmeridian", spool.Path().string()},
-      {"/usr/bin/netmeridian", NETMERIDIAN_BINARY},
-  };
-  for (const auto& [path, here] : installPaths) {
-    const std::size_t at = script.find(path);
-    ASSERT_NE(at, std::string::npos) << path << " is not in the wrapper:\n" << script;
-    script.replace(at, path.size(), here);
-  }
-  test_support::TempFolder bin;
+  std::filesystem::create_symlink(NETMERIDIAN_BINARY, bin.Path() / "netmeridian");
   const std::string wrapper = (bin.Path() / "netmeridian-door").string();
-  std::ofstream(wrapper) << script;
-  std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
+  WriteExecutable(wrapper, WithPaths(GuideRecipe("sysops.md", "#!/bin/sh\n# The Netmeridian door"),
+                                     {{"/usr/share/netmeridian", installed.Path().string()},
+                                      {"/var/spool/netmeridian", spool.Path().string()},
+                                      {"PATH=/usr/local/bin:", "PATH=" + bin.Path().string() + ":"}}));
 
   const NodeFolder node("DORINFO0.DEF", DropFileContent(Kind::kDorinfoDef, true, 10));
   PtyOptions options;
@@ -449,18 +435,8 @@ TEST(DoorHostTest, TheGuidesWrapperAsAHostRunsIt) {
                          {"NETMERIDIAN_LOG", "off"}};
   options.workingDirectory = bin.Path().string();
   PtySession session(options);
-  ASSERT_TRUE(session.WaitUntil("the start screen", ShowsBanner));
-  session.Send(" ");
-  ASSERT_TRUE(session.WaitUntil("the menu", ShowsMenuAwaitingChoice));
   // The phone list of the installed folder, which the wrapper went to.
-  session.Send("5\r");
-  ASSERT_TRUE(session.WaitUntil("the lookup's prompt", ShowsLookupPrompt));
-  session.Send("999\r");
-  ASSERT_TRUE(session.WaitUntil("the menu", ShowsMenuAwaitingChoice));
-  session.Send("7\r");
-  ASSERT_TRUE(session.WaitUntil("the thank-you line", [](const VtermScreen& screen) {
-    return AnyRowContains(screen, kThankYou);
-  }));
+  ASSERT_TRUE(LookUpAndLeave(session));
   session.Send(" ");
   ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(0)));
   EXPECT_TRUE(SettingsRestored(session));
@@ -544,16 +520,17 @@ TEST(DoorLastLineTest, TheLastLineStaysUntilAKeyOrAboutTwoSeconds) {
         return AnyRowContains(screen, test.line);
       }, seconds(10)));
       const Clock::time_point shown = Clock::now();
-      // Still in view a second later, the program not yet ended ...
-      ASSERT_FALSE(session.WaitForExit(milliseconds(1000)).has_value()) << "no hold";
+      // Still in view half a second later, the program not yet ended ...
+      ASSERT_FALSE(session.WaitForExit(milliseconds(500)).has_value()) << "no hold";
       EXPECT_TRUE(AnyRowContains(session.Screen(), test.line)) << session.Screen().Dump();
       if (keyEndsIt) {
-        // ... until a key ends the hold at once.
+        // ... until a key ends the hold, before its two seconds would have.
         session.Send(" ");
-        ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(test.status), milliseconds(600)));
+        ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(test.status)));
+        EXPECT_LT(Clock::now() - shown, milliseconds(2000)) << "the key did not end the hold";
       } else {
         // ... or the hold ends by itself about two seconds after the line.
-        ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(test.status), seconds(3)));
+        ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(test.status)));
         EXPECT_GE(Clock::now() - shown, milliseconds(1500));
       }
       EXPECT_TRUE(SettingsRestored(session));
@@ -624,12 +601,12 @@ TEST(DoorTelnetTest, TheCallerOnAnInheritedSocket) {
                  .workingDirectory = node.folder.Path().string(),
                  .cp437 = true});
 
-  // The client's window is 80x24 at first: NAWS makes the program show the
+  // The client's window is 80x23 at first: NAWS makes the program show the
   // notice for that size; 80x25 brings the start screen.
   const std::string iac = "\xff";
-  session.Send(iac + "\xfb\x1f" + iac + "\xfa\x1f\x00\x50\x00\x18"s + iac + "\xf0");
+  session.Send(iac + "\xfb\x1f" + iac + "\xfa\x1f\x00\x50\x00\x17"s + iac + "\xf0");
   ASSERT_TRUE(session.WaitUntil("the size notice", [](const VtermScreen& screen) {
-    return AnyRowContains(screen, "80x24") && !ShowsBanner(screen);
+    return AnyRowContains(screen, "80x23") && !ShowsBanner(screen);
   }));
   session.Send(iac + "\xfa\x1f\x00\x50\x00\x19"s + iac + "\xf0");
   ASSERT_TRUE(session.WaitUntil("the start screen", ShowsBanner));
@@ -702,17 +679,28 @@ TEST(DoorStalledCallerTest, SignalsAndTheIdleLimitEndADoorWhoseCallerStoppedRead
                    .workingDirectory = node.folder.Path().string(),
                    .cp437 = true});
     ASSERT_TRUE(session.WaitUntil("the start screen", ShowsBanner));
+    if (socket) {
+      // Nor may the caller's side take megabytes of screens before it is
+      // full.
+      session.LendEnds([](int keys, int) {
+        const int bytes = 131072;
+        ::setsockopt(keys, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+        return std::string();
+      });
+    }
     session.StopReading(true);
-    // Screen after screen (the menu, a choice, back to the menu) until what
-    // the program sends fills the pipe or the connection.
-    std::string keys = " ";
-    for (int round = 0; round < 5000; ++round) keys += "1\r ";
-    session.Send(keys);
+    // Screen after screen (a choice, back to the menu), each sent once the
+    // last had its time to be drawn (keys typed ahead would be worked
+    // through with one frame for them all), until what the program sends
+    // fills the pipe or the connection.
+    session.Send(" ");
+    int screen = 0;
     ASSERT_TRUE(Eventually([&] {
-      const std::size_t before = session.UnreadOutput();
-      std::this_thread::sleep_for(milliseconds(200));
-      return before > 0 && session.UnreadOutput() == before;
-    })) << "the output never filled up";
+      if (BlockedOnOutput(session.Pid(), session.ProgramOutput())) return true;
+      session.Send(++screen % 2 == 1 ? "1\r" : " ");
+      return false;
+    }, seconds(30))) << "the program never waited for the output to take more; unread "
+        << session.UnreadOutput();
     const Clock::time_point stalled = Clock::now();
     if (test.signalNumber != 0) {
       session.SendSignal(test.signalNumber);

@@ -18,15 +18,6 @@
 namespace netmeridian::e2e {
 namespace {
 
-// A DOOR32.SYS for an ANSI caller on node 2 with an hour left, on the
-// door's standard input and output.
-std::string WriteAnsiDropFile(const test_support::TempFolder& folder) {
-  const std::string path = (folder.Path() / "DOOR32.SYS").string();
-  std::ofstream(path, std::ios::binary)
-      << "0\r\n0\r\n38400\r\nHost BBS\r\n1\r\nAda Caller\r\nada\r\n20\r\n60\r\n1\r\n2\r\n";
-  return path;
-}
-
 std::size_t CountOf(const std::string& output, const std::regex& sequence) {
   return static_cast<std::size_t>(
       std::distance(std::sregex_iterator(output.begin(), output.end(), sequence),
@@ -54,21 +45,6 @@ TEST(DoorHostTest, WithoutTermTheTerminalPrinterTakesTheAnsiControls) {
   EXPECT_NE(session.Output().find("\x1b[5i"), std::string::npos);
   EXPECT_NE(session.Output().find("\x1b[4i"), std::string::npos);
   EXPECT_EQ(CountOf(session.Output(), std::regex("\x1b\\[[0-9]*b")), 0u) << "no REP";
-}
-
-// What a user sees of a screen, but for the cursor's shape, which an
-// ANSI-BBS terminal does not set.
-struct Seen {
-  std::vector<std::string> rows;
-  std::vector<int> colours;
-  int cursorRow = 0;
-  int cursorColumn = 0;
-  friend bool operator==(const Seen&, const Seen&) = default;
-};
-
-Seen SeenOn(const VtermScreen& screen) {
-  const Picture picture = PictureOf(screen);
-  return Seen{picture.rows, picture.colours, picture.cursorRow, picture.cursorColumn};
 }
 
 // The start screen, the menu, the lookup's field after "12", Home and the
@@ -128,6 +104,7 @@ TEST(DoorHostTest, AnAnsiCallerUnderTheHostsXtermGetsTheAnsiBbsProfile) {
 
   const std::string& wire = session.Output();
   EXPECT_EQ(CountOf(wire, std::regex("\x1b\\[[0-9]*b")), 0u) << "no REP";
+  EXPECT_EQ(wire.find("\x1b[6n"), std::string::npos) << "no question whether it repeats";
   EXPECT_EQ(wire.find("\x1b[?1h"), std::string::npos) << "no cursor-key mode";
   EXPECT_EQ(wire.find("\x1b="), std::string::npos) << "no keypad mode";
   EXPECT_EQ(CountOf(wire, std::regex("\x1b\\[[0-9]* q")), 0u) << "no DECSCUSR";

@@ -14,7 +14,6 @@
 #include <fstream>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "e2e/harness/dialogues.h"
@@ -255,7 +254,9 @@ TEST(StalledTerminalTest, SignalsAndTheIdleLimitEndTheProgramWhileTheOutputIsSto
     // terminal does not take.
     session.Send("1\r");
     ASSERT_TRUE(Eventually([&] { return session.UnreadInput() == 0; }));
-    std::this_thread::sleep_for(milliseconds(100));
+    // The choice read, the program waits to draw the screen.
+    ASSERT_TRUE(Eventually([&] { return BlockedOnOutput(session.Pid(), session.Terminal()); }))
+        << "the program never waited for the stopped terminal";
     if (test.signalNumber != 0) session.SendSignal(test.signalNumber);
     // The idle limit counts from the choice, two seconds.
     const std::optional<ExitStatus> status =

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "e2e/harness/dialogues.h"
 #include "e2e/harness/keys.h"
@@ -103,7 +102,10 @@ TEST(LookupFaultTest, AFifoIsListedLikeAFileOnceSomethingWritesIt) {
   const fs::path list = session.Folder() / "fonelist.txt";
   ReplacePhoneList(session, [](const fs::path& path) { ::mkfifo(path.c_str(), 0600); });
   ASSERT_TRUE(StartListing(session));
-  std::this_thread::sleep_for(milliseconds(100));
+  // The code read, the program waits for the FIFO's first line before a
+  // writer comes: asleep with no input left.
+  ASSERT_TRUE(Eventually([&] { return ProcessState(session.Pid()) == 'S'; }))
+      << "the program never waited for the FIFO";
   {
     const int writer = ::open(list.c_str(), O_WRONLY);
     ASSERT_GE(writer, 0);

@@ -92,6 +92,52 @@ TEST(PrinterTimeoutTest, APrinterThatTakesNoMoreEndsWithDeviceTimeout) {
   EXPECT_TRUE(TerminalGivenBack(session));
 }
 
+// A hang-up (a caller who leaves) while the printer makes the run wait
+// ends the run there, with status 129. A device that takes no more keeps
+// what it took; a print command, which has the whole printout in its pipe,
+// is left to print it (the gate lets it read only after the run's end).
+TEST(PrinterHangUpTest, AHangUpWhileThePrinterMakesTheRunWaitEndsIt) {
+  ProgramSession reference;
+  ASSERT_TRUE(SignUpAndPrint(reference));
+  ASSERT_TRUE(reference.ExitsWith(ExitStatus::Exited(0)));
+  {
+    SCOPED_TRACE("a device that takes no more");
+    StuckPrinter printer;
+    ASSERT_TRUE(printer.Ready());
+    ProgramOptions options;
+    options.environment["NETMERIDIAN_PRINTER"] = printer.Path();
+    ProgramSession session(options);
+    ASSERT_TRUE(SignUpAndPrint(session));
+    ASSERT_TRUE(Eventually([&] { return printer.Waiting() > 0; }));
+    session.SendSignal(SIGHUP);
+    EXPECT_TRUE(session.ExitsWith(ExitStatus::Exited(129), milliseconds(2000)));
+    const std::string taken = printer.TakeAll();
+    EXPECT_FALSE(taken.empty());
+    EXPECT_LT(taken.size(), reference.PrinterOutput().size());
+    EXPECT_TRUE(reference.PrinterOutput().starts_with(taken));
+  }
+  {
+    SCOPED_TRACE("a print command that has not read yet");
+    test_support::TempFolder folder;
+    const fs::path started = folder.Path() / "started";
+    const fs::path gate = folder.Path() / "gate";
+    const fs::path out = folder.Path() / "out";
+    ProgramOptions options;
+    options.environment["NETMERIDIAN_PRINTER"] = "|: > '" + started.string() + "'; while [ ! -e '" +
+                                                 gate.string() + "' ]; do sleep 0.05; done; cat > '" +
+                                                 out.string() + ".part' && mv '" + out.string() +
+                                                 ".part' '" + out.string() + "'";
+    ProgramSession session(options);
+    ASSERT_TRUE(SignUpAndPrint(session));
+    ASSERT_TRUE(Eventually([&] { return fs::exists(started); }));
+    session.SendSignal(SIGHUP);
+    EXPECT_TRUE(session.ExitsWith(ExitStatus::Exited(129), milliseconds(3000)));
+    folder.Write("gate", "");
+    ASSERT_TRUE(Eventually([&] { return fs::exists(out); }));
+    EXPECT_EQ(test_support::ReadFileBytes(out), reference.PrinterOutput());
+  }
+}
+
 TEST(PrinterTimeoutTest, AValueThatIsNoNumberOfSecondsIsRefusedAtStart) {
   ProgramOptions options;
   options.environment["NETMERIDIAN_PRINTER_TIMEOUT"] = "a minute";
@@ -102,6 +148,38 @@ TEST(PrinterTimeoutTest, AValueThatIsNoNumberOfSecondsIsRefusedAtStart) {
                                   "seconds"),
             std::string::npos)
       << session.Output();
+}
+
+// A host may start the program with SIGCHLD ignored, where the kernel would
+// collect the print command itself, or with signals blocked: the program
+// sets both right at its start, so the printout goes through the command and
+// the run ends as ever, and SIGTERM still ends a run.
+TEST(PrintCommandTest, SignalsAHostLeftIgnoredOrBlockedAreSetRight) {
+  struct Case {
+    const char* how;
+    std::vector<std::string> launcher;
+  };
+  const Case cases[] = {
+      {"SIGCHLD ignored", {"/usr/bin/env", "--ignore-signal=CHLD"}},
+      {"SIGCHLD and SIGTERM blocked", {"/usr/bin/env", "--block-signal=CHLD", "--block-signal=TERM"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    test_support::TempFolder folder;
+    const fs::path piped = folder.Path() / "piped.txt";
+    ProgramOptions options;
+    options.launcher = c.launcher;
+    options.environment["NETMERIDIAN_PRINTER"] = "|cat > '" + piped.string() + "'";
+    ProgramSession session(options);
+    ASSERT_TRUE(SignUpAndPrint(session));
+    ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(0)));
+    EXPECT_NE(test_support::ReadFileBytes(piped).find(kApplicationStart), std::string::npos);
+
+    ProgramSession ended(options);
+    ASSERT_TRUE(ended.PassStartScreen());
+    ended.SendSignal(SIGTERM);
+    ASSERT_TRUE(ended.ExitsWith(ExitStatus::Exited(143)));
+  }
 }
 
 // The printout fits into the pipe, so writing it never fails; the command

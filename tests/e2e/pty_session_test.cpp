@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "support/environment_setting.h"
+
 namespace netmeridian::e2e {
 namespace {
 
@@ -109,20 +111,42 @@ TEST(PtySessionTest, AnswersTheProgramsQueries) {
 
 TEST(PtySessionTest, AppliesEnvironmentDirectoryAndSize) {
   PtyOptions options = Shell(
-      "printf '%s|%s|%s|' \"$E2E_SET\" \"${E2E_GONE-unset}\" \"$PWD\"; "
+      "printf '%s|%s|%s|' \"$E2E_SET\" \"${HOME-unset}\" \"$PWD\"; "
       "stty size");
   options.environment["E2E_SET"] = "value";
-  options.environment["E2E_GONE"] = std::nullopt;
+  options.environment["HOME"] = std::nullopt;
   options.workingDirectory = "/tmp";
   options.rows = 30;
   options.columns = 100;
-  ::setenv("E2E_GONE", "inherited", 1);
+  const test_support::EnvironmentSetting home("HOME", "/inherited");
   PtySession session(options);
-  ::unsetenv("E2E_GONE");
   ASSERT_TRUE(session.WaitForExit());
   EXPECT_TRUE(session.Screen().HasTextAt(1, 1, "value|unset|/tmp|30 100"))
       << session.Screen().Dump();
   EXPECT_EQ(session.Screen().Columns(), 100);
+}
+
+// What the developer's shell has set reaches no child unless the test sets
+// it: the variables that change what the program does stay the test's.
+TEST(PtySessionTest, PassesOnlyTheInheritedVariablesOfTheTest) {
+  const test_support::EnvironmentSetting settings[] = {
+      {"NO_COLOR", "1"},
+      {"ESCDELAY", "5"},
+      {"LC_ALL", "C"},
+      {"SSH_CONNECTION", "1 2 3 4"},
+      {"NETMERIDIAN_PRINTER", "/nonexistent"},
+      {"HOME", "/inherited"},
+  };
+  PtySession session(Shell("env | sort | tr '\\n' ' '"));
+  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(0)));
+  std::string seen;
+  for (int row = 1; row <= session.Screen().Rows(); ++row) seen += session.Screen().RowText(row);
+  for (const char* leaked : {"NO_COLOR=", "ESCDELAY=", "LC_ALL=", "SSH_CONNECTION=",
+                             "NETMERIDIAN_PRINTER="}) {
+    EXPECT_EQ(seen.find(leaked), std::string::npos) << leaked << " reached the child: " << seen;
+  }
+  EXPECT_NE(seen.find("HOME=/inherited"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("PATH="), std::string::npos) << seen;
 }
 
 TEST(PtySessionTest, ReadsTheSettingsBeforeAndAfterTheRun) {
@@ -166,10 +190,12 @@ TEST(PtySessionTest, FailedWaitShowsTheWholeScreen) {
 
 TEST(PtySessionTest, WaitFailsAtOnceWhenTheProgramHasEnded) {
   PtySession session(Shell("printf 'bye'"));
+  // A deadline far beyond the run: failing well before it is failing at
+  // the end, not at the deadline.
   const auto start = std::chrono::steady_clock::now();
-  const ::testing::AssertionResult result = session.WaitForText(1, 1, "never");
+  const ::testing::AssertionResult result = session.WaitForText(1, 1, "never", milliseconds(60000));
   EXPECT_FALSE(result);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
   EXPECT_NE(std::string(result.message()).find("had ended (exit status 0)"), std::string::npos)
       << result.message();
 }

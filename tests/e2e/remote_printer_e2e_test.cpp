@@ -124,14 +124,17 @@ TEST(TerminalPrinterTest, PrintoutGoesToTheTerminalsPrinterAsOneJobAndTheScreenS
   EXPECT_EQ(NamesIn(session.Folder()), std::vector<std::string>{"fonelist.txt"});
 }
 
-// Before the printout the terminal is asked for its printer's status
-// (ESC [ ? 15 n). Ready: printed, no question. No printer: nothing printed,
-// status 1. No answer: the caller is asked on row 25; yes prints (and the
-// screen and scrollback are cleared and drawn again afterwards, so that a
-// terminal that showed the printout is put right), no prints nothing. A
-// terminal with no printer port at all, which shows whatever ESC [ 5 i
-// would have printed, is the silent one whose caller says yes.
-TEST(TerminalPrinterTest, PrinterStatusAnswerDecidesThePrintout) {
+// When the printer warning has had its key, before the form, the terminal
+// is asked for its printer's status (ESC [ ? 15 n). Ready: printed, no
+// question. Not ready: nothing printed, status 1, before any answer is
+// typed. No printer (xterm says so even where its printer command prints)
+// and no answer: the caller is asked on row 25 under the warning; yes
+// prints after the form (and the screen and scrollback are cleared and
+// drawn again afterwards, so that a terminal that showed the printout is
+// put right), no ends there with status 1. A terminal with no printer port
+// at all, which shows whatever ESC [ 5 i would have printed, is the silent
+// one whose caller says yes.
+TEST(TerminalPrinterTest, PrinterStatusAnswerDecidesThePrintoutBeforeTheForm) {
   const FileRun toFile = PrintToFile();
   ASSERT_FALSE(toFile.printout.empty());
   constexpr std::string_view kQuestion = "Is a printer attached to your terminal? Y/N";
@@ -146,8 +149,9 @@ TEST(TerminalPrinterTest, PrinterStatusAnswerDecidesThePrintout) {
   };
   const Case cases[] = {
       {"ready", true, PrinterStatusAnswer::kReady, "", 0, true, ""},
-      {"no printer", true, PrinterStatusAnswer::kNoPrinter, "", 1, false,
-       "the terminal answers that it has no printer"},
+      {"no printer, caller says yes", true, PrinterStatusAnswer::kNoPrinter, "Y", 0, true, ""},
+      {"no printer, caller says no", true, PrinterStatusAnswer::kNoPrinter, "n", 1, false,
+       "the terminal answers that it has no printer, and the caller says none is attached"},
       {"not ready", true, PrinterStatusAnswer::kNotReady, "", 1, false,
        "the terminal answers that its printer is not ready (code 11)"},
       {"no answer, caller says yes", true, PrinterStatusAnswer::kSilent, "Y", 0, true, ""},
@@ -165,29 +169,37 @@ TEST(TerminalPrinterTest, PrinterStatusAnswerDecidesThePrintout) {
     options.terminalPrinter = test.printerPort;
     options.printerStatus = test.answer;
     ProgramSession session(options);
-    ASSERT_TRUE(SignUp(session, CardApplicant(), Account::kLeisureTime));
+    ASSERT_TRUE(ReachPrinterWarning(session, Account::kLeisureTime));
+    ASSERT_EQ(session.Output().find("\x1b[?15n"), std::string::npos)
+        << "the status is asked once the warning has had its key";
+    session.Send("x");
     const std::string_view callerSays = test.callerSays;
     if (!callerSays.empty()) {
       ASSERT_TRUE(session.WaitForText(25, 2, kQuestion));
-      // The screen of the ready prompt stays above the question.
-      EXPECT_TRUE(AnyRowContains(session.Screen(), "printer")) << session.Screen().Dump();
+      // The warning stays above the question.
+      EXPECT_TRUE(session.Screen().HasTextAt(2, 1, kPrinterWarning)) << session.Screen().Dump();
       // The field's one cell follows its "Y/N".
       ASSERT_TRUE(AnswerAt(session, 25, 2 + static_cast<int>(kQuestion.size()), callerSays));
     }
+    const bool sent = test.status == 0;
+    if (sent) {
+      ASSERT_TRUE(session.WaitForText(2, 3, kFormTitle));
+      ASSERT_TRUE(FillApplicantForm(session, CardApplicant(), Account::kLeisureTime));
+      AnswerReadyPrompt(session, Account::kLeisureTime);
+    }
     ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(test.status)));
     const std::string& output = session.Output();
-    EXPECT_EQ(output.find("\x1b[?15n") != std::string::npos, true) << "the status is asked";
+    EXPECT_NE(output.find("\x1b[?15n"), std::string::npos) << "the status is asked";
     if (callerSays.empty()) {
-      EXPECT_FALSE(AnyRowContains(session.Screen(), std::string(kQuestion)));
+      EXPECT_EQ(output.find("Is a printer attached"), std::string::npos);
     }
     if (test.printerPort) {
       EXPECT_EQ(session.TerminalPrinter().StatusQuestions(), 1);
       EXPECT_EQ(session.TerminalPrinter().Printed(), test.printed ? toFile.printout : "");
     }
-    const bool sent = test.status == 0;
     EXPECT_EQ(output.find("\x1b[5i") != std::string::npos, sent) << "the printer switched on";
     if (!sent) {
-      EXPECT_EQ(output.find("M E M B E R S H I P"), std::string::npos) << "nothing printed";
+      EXPECT_EQ(output.find(std::string(kFormTitle)), std::string::npos) << "no form shown";
       EXPECT_NE(output.find("Device unavailable (printer terminal:: " + std::string(test.message) +
                             ")"),
                 std::string::npos)
@@ -297,79 +309,158 @@ TEST(TerminalPrinterTest, RealXtermPrintsTheSameBytesAsTheFileDestination) {
 
 // zmodem:NAME
 
-TEST(ZmodemPrinterTest, CallerReceivesThePrintoutAsTheNamedFile) {
-  const FileRun toFile = PrintToFile();
-  ASSERT_FALSE(toFile.printout.empty());
-
-  test_support::TempFolder temporary;
-  test_support::TempFolder downloads;
+// The program printing to the caller by ZMODEM as `name`, a printout it
+// cannot deliver kept in `temporary`.
+ProgramOptions ZmodemOptions(const fs::path& temporary, const std::string& name = "application.txt") {
   ProgramOptions options;
-  options.environment["NETMERIDIAN_PRINTER"] = "zmodem:my application.txt";
-  options.environment["TMPDIR"] = temporary.Path().string();
-  ProgramSession session(options);
-  ASSERT_TRUE(SignUp(session, CardApplicant(), Account::kLeisureTime));
-  ASSERT_TRUE(AwaitZmodemOffer(session));
-  ASSERT_TRUE(ReceiveWithRz(session, downloads.Path()));
-  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(0)));
-
-  EXPECT_EQ(NamesIn(downloads.Path()), std::vector<std::string>{"my application.txt"});
-  EXPECT_EQ(FileContent(downloads.Path() / "my application.txt"), toFile.printout);
-  EXPECT_TRUE(NamesIn(temporary.Path()).empty()) << "nothing is left once the caller has it";
-  EXPECT_EQ(NamesIn(session.Folder()), std::vector<std::string>{"fonelist.txt"});
-  // The screen is drawn again after the transfer.
-  EXPECT_EQ(session.Screen().Dump(), toFile.lastScreen);
-  EXPECT_TRUE(SettingsRestored(session));
-}
-
-// The program as a door on node 3 (an ENiGMA DOOR32.SYS in `nodeFolder`),
-// printing to the caller by ZMODEM as application.txt, its printout kept in
-// `temporary` while it waits.
-ProgramOptions ZmodemDoor(const fs::path& nodeFolder, const fs::path& temporary) {
-  const fs::path dropFile = nodeFolder / "DOOR32.SYS";
-  std::ofstream(dropFile, std::ios::binary)
-      << "0\r\n0\r\n38400\r\nENiGMA 1/2\r\n1\r\nAda Caller\r\nada\r\n20\r\n30\r\n1\r\n3\r\n";
-  ProgramOptions options;
-  options.arguments = {"--door", dropFile.string()};
-  options.environment["NETMERIDIAN_PRINTER"] = "zmodem:application.txt";
-  options.environment["NETMERIDIAN_CHARSET"] = "UTF-8";
+  options.environment["NETMERIDIAN_PRINTER"] = "zmodem:" + name;
   options.environment["TMPDIR"] = temporary.string();
   return options;
 }
 
-// A door under a host that writes every LF of the door's output as CR LF
-// (ENiGMA's): the printout still arrives byte for byte, and the end of the
-// transfer is taken for what it is.
-TEST(ZmodemPrinterTest, ADoorsCallerReceivesThePrintoutThroughAHostThatAddsCrBeforeLf) {
+// The same as a door on node 3 (an ENiGMA DOOR32.SYS in `nodeFolder`, or
+// another drop file), printing as application.txt.
+ProgramOptions ZmodemDoor(const fs::path& nodeFolder, const fs::path& temporary,
+                          const std::string& dropFile = "DOOR32.SYS",
+                          const std::string& content =
+                              "0\r\n0\r\n38400\r\nENiGMA 1/2\r\n1\r\nAda Caller\r\nada\r\n20\r\n30\r\n"
+                              "1\r\n3\r\n") {
+  const fs::path path = nodeFolder / dropFile;
+  std::ofstream(path, std::ios::binary) << content;
+  ProgramOptions options = ZmodemOptions(temporary);
+  options.arguments = {"--door", path.string()};
+  if (dropFile == "CHAIN.TXT") options.arguments.insert(options.arguments.end(), {"--node", "3"});
+  options.environment["NETMERIDIAN_CHARSET"] = "UTF-8";
+  return options;
+}
+
+// However the caller's rz is started (on the offer as an automatic download
+// does, by hand before or after it), and whether a BBS host writes every
+// LF of the door's output as CR LF on the way (as ENiGMA's does): the file
+// arrives byte for byte, the program ends with 0, and nothing is left on
+// this machine.
+TEST(ZmodemPrinterTest, CallerReceivesThePrintoutHoweverRzIsStarted) {
   ASSERT_TRUE(ProgramInPath("rz")) << "lrzsz is installed by scripts/ensure_packages.sh";
   const FileRun toFile = PrintToFile();
   ASSERT_FALSE(toFile.printout.empty());
+  using Start = RzLine::Start;
+  struct Case {
+    const char* name;
+    Start start;
+    bool door;  // under a host that adds CR before LF
+  };
+  const Case cases[] = {
+      {"on the offer", Start::kOnTheOffer, false},
+      {"before the offer", Start::kBeforeTheOffer, false},
+      {"after the offer", Start::kAfterTheOffer, false},
+      {"a door, on the offer", Start::kOnTheOffer, true},
+      {"a door, before the offer", Start::kBeforeTheOffer, true},
+      {"a door, after the offer", Start::kAfterTheOffer, true},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    test_support::TempFolder temporary;
+    test_support::TempFolder downloads;
+    test_support::TempFolder nodeFolder;
+    const std::string name = test.door ? "application.txt" : "my application.txt";
+    const ProgramOptions options = test.door ? ZmodemDoor(nodeFolder.Path(), temporary.Path())
+                                             : ZmodemOptions(temporary.Path(), name);
+    ProgramSession session(options);
+    const RzLine line{.start = test.start, .hostAddsCrBeforeLf = test.door};
+    if (test.start == Start::kBeforeTheOffer) {
+      // rz started at the ready prompt: its first answer, typed into the
+      // prompt, ends it with its CR, and the printout goes.
+      ASSERT_TRUE(ReachApplicantForm(session, Account::kLeisureTime));
+      ASSERT_TRUE(FillApplicantForm(session, CardApplicant(), Account::kLeisureTime));
+      ASSERT_TRUE(ReceiveWithRz(session, downloads.Path(), line));
+    } else {
+      ASSERT_TRUE(SignUp(session, CardApplicant(), Account::kLeisureTime));
+      ASSERT_TRUE(AwaitZmodemOffer(session));
+      ASSERT_TRUE(ReceiveWithRz(session, downloads.Path(), line));
+    }
+    ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(0)));
+    EXPECT_EQ(NamesIn(downloads.Path()), std::vector<std::string>{name});
+    EXPECT_EQ(FileContent(downloads.Path() / name), toFile.printout);
+    EXPECT_TRUE(OwnerOnly(downloads.Path() / name)) << "sent as its owner's alone";
+    EXPECT_TRUE(NamesIn(temporary.Path()).empty()) << "nothing is left once the caller has it";
+    // One offer: the answers of a receiver fed the offer (its start's and
+    // the offer's) are not taken for two. (Before the offer, the offer
+    // went to rz, not to the screen.)
+    if (test.start != Start::kBeforeTheOffer) {
+      EXPECT_EQ(ZmodemOffers(session), 1u);
+    }
+    if (!test.door) {
+      EXPECT_EQ(NamesIn(session.Folder()), std::vector<std::string>{"fonelist.txt"});
+      // The screen is drawn again after the transfer.
+      EXPECT_EQ(session.Screen().Dump(), toFile.lastScreen);
+    }
+    EXPECT_TRUE(SettingsRestored(session));
+  }
+}
 
-  test_support::TempFolder temporary;
-  test_support::TempFolder downloads;
-  test_support::TempFolder nodeFolder;
-  ProgramSession session(ZmodemDoor(nodeFolder.Path(), temporary.Path()));
-  ASSERT_TRUE(SignUp(session, CardApplicant(), Account::kLeisureTime));
-  ASSERT_TRUE(AwaitZmodemOffer(session));
-  ASSERT_TRUE(ReceiveWithRz(session, downloads.Path(), {.hostAddsCrBeforeLf = true}));
-  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(0)));
-
-  EXPECT_EQ(NamesIn(downloads.Path()), std::vector<std::string>{"application.txt"});
-  EXPECT_EQ(FileContent(downloads.Path() / "application.txt"), toFile.printout);
-  EXPECT_TRUE(NamesIn(temporary.Path()).empty()) << "nothing is left once the caller has it";
+// A door on a telnet socket (DOOR32.SYS): the transfer passes the door's
+// telnet coding, so every 0xFF of the stream arrives doubled and rz gets
+// the file byte for byte. The occupation is chosen so that a CRC of the
+// data holds a byte 255, which the socket must carry as IAC IAC.
+TEST(ZmodemPrinterTest, ADoorsCallerOnATelnetSocketReceivesThePrintout) {
+  ASSERT_TRUE(ProgramInPath("rz")) << "lrzsz is installed by scripts/ensure_packages.sh";
+  Applicant applicant = CardApplicant();
+  applicant.occupation = "porter";
+  // The same answers printed to a file by the same door, then sent by
+  // ZMODEM.
+  std::string printed;
+  for (const bool zmodem : {false, true}) {
+    SCOPED_TRACE(zmodem ? "zmodem:" : "a printer file");
+    CallerSession session(CallerSession::Link::kTelnetSocket);
+    test_support::TempFolder node;
+    test_support::TempFolder temporary;
+    test_support::TempFolder downloads;
+    const fs::path dropFile = node.Path() / "DOOR32.SYS";
+    std::ofstream(dropFile, std::ios::binary)
+        << "2\r\n" << session.SocketHandle()
+        << "\r\n38400\r\nMystic\r\n1\r\nAda Caller\r\nada\r\n20\r\n30\r\n1\r\n3\r\n";
+    const fs::path printerFile = node.Path() / "printer.txt";
+    session.Start({.arguments = {"--door", dropFile.string()},
+                   .environment = {{"TERM", std::nullopt},
+                                   {"LC_ALL", "C.UTF-8"},
+                                   {"TMPDIR", temporary.Path().string()},
+                                   {"NETMERIDIAN_PRINTER",
+                                    zmodem ? "zmodem:application.txt" : printerFile.string()}},
+                   .workingDirectory = node.Path().string(),
+                   .cp437 = true});
+    ASSERT_TRUE(SignUp(DialogueOf(session), applicant, Account::kLeisureTime));
+    if (!zmodem) {
+      ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(0)));
+      printed = FileContent(printerFile);
+      continue;
+    }
+    ASSERT_TRUE(session.WaitUntil("a ZMODEM offer", [&](const VtermScreen&) {
+      return ZmodemOffers(session) == 1;
+    }));
+    std::string wire;
+    RzLine line;
+    line.wire = &wire;
+    ASSERT_TRUE(ReceiveWithRz(session, downloads.Path(), line));
+    ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(0)));
+    EXPECT_NE(wire.find("\xff\xff"), std::string::npos)
+        << "no byte 255 in the stream: choose another occupation";
+    EXPECT_EQ(FileContent(downloads.Path() / "application.txt"), printed);
+    EXPECT_TRUE(NamesIn(temporary.Path()).empty());
+  }
 }
 
 // The wait for the caller's program: the screen names the file as the
 // caller gets it and says that Ctrl+C cancels, which it does: the ZMODEM
 // cancel goes out, and the program ends as a Break does.
 TEST(ZmodemPrinterTest, TheWaitNamesTheFileAndCtrlCCancelsIt) {
+  const FileRun toFile = PrintToFile();
+  ASSERT_FALSE(toFile.printout.empty());
   const std::string name = "application.txt";
   // The operator's log, where the path of the printout kept goes, is read
   // where the test may have a log of its own (as root).
   PrivateSyslog syslog;
   test_support::TempFolder temporary;
-  ProgramOptions options;
-  options.environment["NETMERIDIAN_PRINTER"] = "zmodem:" + name;
-  options.environment["TMPDIR"] = temporary.Path().string();
+  ProgramOptions options = ZmodemOptions(temporary.Path(), name);
   options.environment["NETMERIDIAN_LOG"] = "on";
   ProgramSession session(options);
   ASSERT_TRUE(SignUp(session, CardApplicant(), Account::kLeisureTime));
@@ -383,7 +474,7 @@ TEST(ZmodemPrinterTest, TheWaitNamesTheFileAndCtrlCCancelsIt) {
   const std::string& output = session.Output();
   EXPECT_NE(output.find("Your printout comes to you as the file " + name + " by ZMODEM."),
             std::string::npos);
-  EXPECT_EQ(output.find(temporary.Path().string()), std::string::npos);
+  EXPECT_TRUE(NamesIn(temporary.Path()).empty()) << "no file holds the printout while it waits";
   const std::size_t before = output.size();
   session.Send("\x03");
   ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(130)));
@@ -393,18 +484,62 @@ TEST(ZmodemPrinterTest, TheWaitNamesTheFileAndCtrlCCancelsIt) {
             std::string::npos);
   EXPECT_EQ(session.Output().find(temporary.Path().string()), std::string::npos);
   EXPECT_TRUE(SettingsRestored(session));
+  const std::vector<fs::path> kept = test_support::FilesOfSubfolders(temporary.Path());
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(FileContent(kept[0]), toFile.printout);
+  EXPECT_TRUE(OwnerOnly(kept[0]));
   if (syslog.Unavailable().empty()) {
     // The error line, then the summary with the status.
     const std::vector<SyslogMessage> messages = MessagesOf(syslog.Take(), session.Pid());
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_NE(messages[1].text.find("exit status 130"), std::string::npos) << messages[1].raw;
-    const std::vector<std::string> folders = NamesIn(temporary.Path());
-    ASSERT_EQ(folders.size(), 1u);
     EXPECT_NE(messages[0].text.find("cancelled the transfer with Ctrl+C); the printout is kept in " +
-                                    (temporary.Path() / folders[0] / name).string()),
+                                    kept[0].string()),
               std::string::npos)
         << messages[0].raw;
   }
+}
+
+// A crash or a kill at the wait leaves nothing of the printout on disk: it
+// is in the program's memory only.
+TEST(ZmodemPrinterTest, ACrashOrKillAtTheWaitLeavesNothingOnDisk) {
+  for (const int signalNumber : {SIGSEGV, SIGKILL}) {
+    SCOPED_TRACE(strsignal(signalNumber));
+    test_support::TempFolder temporary;
+    ProgramOptions options = ZmodemOptions(temporary.Path());
+    ProgramSession session(options);
+    ASSERT_TRUE(SignUp(session, CardApplicant(), Account::kLeisureTime));
+    ASSERT_TRUE(AwaitZmodemOffer(session));
+    session.SendSignal(signalNumber);
+    // (Under the sanitizers a SIGSEGV ends the program by their handler's
+    // exit status instead.)
+    ASSERT_TRUE(session.WaitForExit().has_value());
+    EXPECT_TRUE(NamesIn(temporary.Path()).empty());
+    EXPECT_EQ(NamesIn(session.Folder()), std::vector<std::string>{"fonelist.txt"});
+  }
+}
+
+// R offers the file again, as often as the caller likes: each time the
+// notice and a new offer; a receiver started after the third gets it.
+TEST(ZmodemPrinterTest, ROffersTheFileAgain) {
+  const FileRun toFile = PrintToFile();
+  ASSERT_FALSE(toFile.printout.empty());
+  test_support::TempFolder temporary;
+  test_support::TempFolder downloads;
+  ProgramOptions options = ZmodemOptions(temporary.Path());
+  ProgramSession session(options);
+  ASSERT_TRUE(SignUp(session, CardApplicant(), Account::kLeisureTime));
+  ASSERT_TRUE(AwaitZmodemOffer(session));
+  for (std::size_t offers = 2; offers <= 4; ++offers) {
+    session.Send(offers % 2 == 0 ? "R" : "r");
+    ASSERT_TRUE(session.WaitUntil("offer " + std::to_string(offers), [&](const VtermScreen&) {
+      return ZmodemOffers(session) == offers;
+    }));
+  }
+  ASSERT_TRUE(ReceiveWithRz(session, downloads.Path(), {.start = RzLine::Start::kAfterTheOffer}));
+  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(0)));
+  EXPECT_EQ(FileContent(downloads.Path() / "application.txt"), toFile.printout);
+  EXPECT_TRUE(NamesIn(temporary.Path()).empty());
 }
 
 // In a door on the host's pty the message of the end is the caller's last
@@ -426,38 +561,55 @@ TEST(ZmodemPrinterTest, InADoorTheMessageOfTheEndIsHeldAsTheLastLine) {
   EXPECT_TRUE(SettingsRestored(session));
 }
 
+// Every way a transfer ends without the caller having the file: the status
+// and message documented, no path of this machine on the caller's screen,
+// and the printout kept, whole, in a private file.
 TEST(ZmodemPrinterTest, TransferThatFailsKeepsThePrintoutInAPrivateFile) {
+  ASSERT_TRUE(ProgramInPath("rz")) << "lrzsz is installed by scripts/ensure_packages.sh";
   const FileRun toFile = PrintToFile();
   ASSERT_FALSE(toFile.printout.empty());
   const std::string name = "application.txt";
 
+  enum class Caller { kCancels, kHasTheFile, kHangsUpMidway };
   struct Case {
     const char* name;
-    bool caller;  // the caller's rz answers (and skips a file it has)
+    Caller caller;
+    ExitStatus status;
     const char* messagePart;
   };
   const Case cases[] = {
-      {"the caller cancels", false, "the file was not received, sz ended with exit status"},
-      {"the caller has a file of that name", true, "the caller's program refused the file"},
+      {"the caller's program cancels", Caller::kCancels, ExitStatus::Exited(1),
+       "the caller's program cancelled the transfer"},
+      {"the caller has a file of that name (ZSKIP)", Caller::kHasTheFile, ExitStatus::Exited(1),
+       "the caller's program refused the file"},
+      {"the caller hangs up in the middle", Caller::kHangsUpMidway, ExitStatus::Exited(129),
+       "the caller hung up during the transfer"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     test_support::TempFolder temporary;
     test_support::TempFolder downloads;
-    ProgramOptions options;
-    options.environment["NETMERIDIAN_PRINTER"] = "zmodem:" + name;
-    options.environment["TMPDIR"] = temporary.Path().string();
+    ProgramOptions options = ZmodemOptions(temporary.Path(), name);
     ProgramSession session(options);
     ASSERT_TRUE(SignUp(session, CardApplicant(), Account::kLeisureTime));
     ASSERT_TRUE(AwaitZmodemOffer(session));
-    if (test.caller) {
-      std::ofstream(downloads.Path() / name) << "an older download\n";
-      ASSERT_TRUE(ReceiveWithRz(session, downloads.Path()));
-      EXPECT_EQ(FileContent(downloads.Path() / name), "an older download\n");
-    } else {
-      session.Send(kZmodemCancel);
+    switch (test.caller) {
+      case Caller::kCancels:
+        session.Send(kZmodemCancel);
+        break;
+      case Caller::kHasTheFile:
+        std::ofstream(downloads.Path() / name) << "an older download\n";
+        ASSERT_TRUE(ReceiveWithRz(session, downloads.Path()));
+        EXPECT_EQ(FileContent(downloads.Path() / name), "an older download\n");
+        break;
+      case Caller::kHangsUpMidway:
+        // The line goes dead with a part of the data through; the host
+        // hangs up.
+        ASSERT_TRUE(ReceiveWithRz(session, downloads.Path(), {.cutAfter = 2000}));
+        session.SendSignal(SIGHUP);
+        break;
     }
-    ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(1), milliseconds(20000)));
+    ASSERT_TRUE(session.ExitsWith(test.status, milliseconds(20000)));
 
     // The message names no path of this machine: that is for the
     // operator's log.
@@ -466,13 +618,48 @@ TEST(ZmodemPrinterTest, TransferThatFailsKeepsThePrintoutInAPrivateFile) {
     ASSERT_NE(message, std::string::npos) << output.substr(output.size() > 400 ? output.size() - 400 : 0);
     EXPECT_NE(output.find(test.messagePart, message), std::string::npos) << output.substr(message);
     EXPECT_EQ(output.find(temporary.Path().string()), std::string::npos);
-    const std::vector<std::string> folders = NamesIn(temporary.Path());
-    ASSERT_EQ(folders.size(), 1u);
-    const fs::path path = temporary.Path() / folders[0] / name;
-    EXPECT_EQ(FileContent(path), toFile.printout);
-    EXPECT_TRUE(OwnerOnly(path));
-    EXPECT_TRUE(SettingsRestored(session));
+    const std::vector<fs::path> kept = test_support::FilesOfSubfolders(temporary.Path());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].filename(), name);
+    EXPECT_EQ(FileContent(kept[0]), toFile.printout);
+    EXPECT_TRUE(OwnerOnly(kept[0]));
   }
+}
+
+// A door caller's time runs out while the file waits: the program ends as
+// it does at any wait when the time is up, with the printout kept. CHAIN.TXT
+// counts the time left in seconds.
+TEST(ZmodemPrinterTest, TheCallersMinuteRunsOutDuringTheWait) {
+  test_support::TempFolder temporary;
+  test_support::TempFolder nodeFolder;
+  // Time for the signup, then for a few offers again.
+  constexpr int kSecondsLeft = 20;
+  std::string chain;
+  for (const std::string& line : std::vector<std::string>{"14", "ADA", "Ada Caller", "", "33", "F", "      0.00", "01/01/91", "80", "25", "20", "0",
+        "0", "1", "1", "    " + std::to_string(kSecondsLeft) + ".00", "/bbs/gfiles/",
+        "/bbs/data/", "chain.log", "KB", "0", "Lighthouse BBS", "The Sysop", "0", "0", "0", "0",
+        "0", "0", "8N1", "38400", "4000", "N", "N", "N", "0", "0"}) {
+    chain += line + "\r\n";
+  }
+  ProgramSession session(ZmodemDoor(nodeFolder.Path(), temporary.Path(), "CHAIN.TXT", chain));
+  ASSERT_TRUE(SignUp(session, CardApplicant(), Account::kLeisureTime));
+  ASSERT_TRUE(AwaitZmodemOffer(session));
+  // Offers again do not lengthen the wait.
+  for (std::size_t offers = 2; offers <= 3; ++offers) {
+    session.Send("R");
+    ASSERT_TRUE(session.WaitUntil("offer " + std::to_string(offers), [&](const VtermScreen&) {
+      return ZmodemOffers(session) == offers;
+    }));
+  }
+  ASSERT_TRUE(session.WaitUntil(
+      "the time up",
+      [&](const VtermScreen&) {
+        return session.Output().find("Your time is up.") != std::string::npos;
+      },
+      milliseconds(kSecondsLeft * 1000 + 10000)));
+  session.Send(" ");
+  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(0), milliseconds(20000)));
+  EXPECT_EQ(test_support::FilesOfSubfolders(temporary.Path()).size(), 1u);
 }
 
 }  // namespace

@@ -23,7 +23,6 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "e2e/harness/caller_session.h"
@@ -38,7 +37,7 @@ namespace {
 using test_support::TempFolder;
 
 bool ShowsSizeNotice(const VtermScreen& screen, int columns, int rows) {
-  return AnyRowContains(screen, "80x25") &&
+  return AnyRowContains(screen, "needs an 80x24") &&
          AnyRowContains(screen, std::to_string(columns) + "x" + std::to_string(rows)) &&
          !AnyRowContains(screen, kMenuPrompt);
 }
@@ -55,7 +54,7 @@ TEST(ResizeTest, TooSmallShowsANoticeAndLargeEnoughBringsTheSameScreenBack) {
   ASSERT_TRUE(session.WaitForText(13, 48, "4"));
   const Picture before = PictureOf(session.Screen());
 
-  for (const SmallSize small : {SmallSize{24, 80}, SmallSize{25, 79}, SmallSize{20, 70}}) {
+  for (const SmallSize small : {SmallSize{23, 80}, SmallSize{25, 79}, SmallSize{20, 70}}) {
     SCOPED_TRACE(std::to_string(small.columns) + "x" + std::to_string(small.rows));
     session.Resize(small.rows, small.columns);
     ASSERT_TRUE(session.WaitUntil("the size notice", [&](const VtermScreen& screen) {
@@ -66,6 +65,9 @@ TEST(ResizeTest, TooSmallShowsANoticeAndLargeEnoughBringsTheSameScreenBack) {
         session.WaitUntil("the screen exactly as it was, cursor included",
                           [&](const VtermScreen& screen) { return PictureOf(screen) == before; }));
   }
+  // The program goes on with the screen it drew again.
+  session.Send(std::string(keys::kBackspace) + "7\r");
+  EXPECT_TRUE(session.ExitsWith(ExitStatus::Exited(0)));
 }
 
 // Keys typed while the notice is up would act on a screen nobody sees (a
@@ -92,24 +94,12 @@ TEST(ResizeTest, KeysTypedWhileTooSmallAreIgnored) {
   EXPECT_TRUE(session.WaitUntil("a choice typed now is taken", ShowsLookupPrompt));
 }
 
-TEST(ResizeTest, BreakEndsTheProgramWhileTheTerminalIsTooSmall) {
-  ProgramSession session;
-  ASSERT_TRUE(session.PassStartScreen());
-  session.Resize(20, 70);
-  ASSERT_TRUE(session.WaitUntil("the size notice", [](const VtermScreen& screen) {
-    return ShowsSizeNotice(screen, 70, 20);
-  }));
-  session.Send(keys::kCtrlC);
-  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(130), milliseconds(2000)));
-  EXPECT_TRUE(TerminalGivenBack(session));
-}
-
-// A terminal that is too small when the program starts (many open at
-// 80x24) gets a notice naming the size needed and the size found; the
+// A terminal that is too small when the program starts (80x23, or narrower
+// than 80) gets a notice naming the size needed and the size found; the
 // program starts as soon as the terminal is large enough, and Ctrl+C still
 // leaves meanwhile.
 TEST(ResizeTest, TooSmallAtStartWaitsAndStartsOnceLargeEnough) {
-  for (const SmallSize small : {SmallSize{24, 80}, SmallSize{25, 79}}) {
+  for (const SmallSize small : {SmallSize{23, 80}, SmallSize{25, 79}}) {
     const std::string found = std::to_string(small.columns) + "x" + std::to_string(small.rows);
     SCOPED_TRACE(found);
     ProgramOptions options;
@@ -117,7 +107,7 @@ TEST(ResizeTest, TooSmallAtStartWaitsAndStartsOnceLargeEnough) {
     options.columns = small.columns;
     ProgramSession session(options);
     ASSERT_TRUE(session.WaitUntil("the notice", [&](const VtermScreen& screen) {
-      return AnyRowContains(screen, "80x25") && AnyRowContains(screen, found);
+      return AnyRowContains(screen, "needs an 80x24") && AnyRowContains(screen, found);
     }));
     EXPECT_TRUE(session.HoldsFor("no start screen while too small", [](const VtermScreen& screen) {
       return !AnyRowContains(screen, kCompanyName);
@@ -132,16 +122,34 @@ TEST(ResizeTest, TooSmallAtStartWaitsAndStartsOnceLargeEnough) {
   }
 }
 
-TEST(ResizeTest, CtrlCLeavesWhileTooSmallAtStart) {
-  ProgramOptions options;
-  options.rows = 24;
-  ProgramSession session(options);
-  ASSERT_TRUE(session.WaitUntil("the notice", [](const VtermScreen& screen) {
-    return AnyRowContains(screen, "80x25");
-  }));
-  session.Send(keys::kCtrlC);
-  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(130), milliseconds(2000)));
-  EXPECT_TRUE(SettingsRestored(session));
+// Ctrl+C ends the program while its size notice is up, whether the
+// terminal shrank under a screen or was too small from the start; the
+// terminal is given back either way.
+TEST(ResizeTest, BreakEndsTheProgramWhileTheTerminalIsTooSmall) {
+  const struct {
+    const char* when;
+    bool atStart;  // too small from the start, or shrunk at the menu
+    SmallSize small;
+  } cases[] = {{"shrunk at the menu", false, {20, 70}}, {"too small at the start", true, {23, 80}}};
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.when);
+    ProgramOptions options;
+    if (test.atStart) {
+      options.rows = test.small.rows;
+      options.columns = test.small.columns;
+    }
+    ProgramSession session(options);
+    if (!test.atStart) {
+      ASSERT_TRUE(session.PassStartScreen());
+      session.Resize(test.small.rows, test.small.columns);
+    }
+    ASSERT_TRUE(session.WaitUntil("the size notice", [&](const VtermScreen& screen) {
+      return ShowsSizeNotice(screen, test.small.columns, test.small.rows);
+    }));
+    session.Send(keys::kCtrlC);
+    ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(130), milliseconds(2000)));
+    EXPECT_TRUE(TerminalGivenBack(session));
+  }
 }
 
 // A shell with job control, as a user's login shell runs the program: it
@@ -157,16 +165,6 @@ PtyOptions UnderJobControl(const TempFolder& folder) {
                            "while [ \"$status\" -eq 148 ]; do read -r line; fg >/dev/null; "
                            "status=$?; done\n"
                            "exit \"$status\"");
-}
-
-// Writes on the program's terminal from outside, as the shell and other
-// programs do while it is stopped.
-void WriteOnTerminalOf(pid_t pid, std::string_view bytes) {
-  const int terminal =
-      ::open(("/proc/" + std::to_string(pid) + "/fd/1").c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  ASSERT_GE(terminal, 0) << std::strerror(errno);
-  EXPECT_EQ(::write(terminal, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  ::close(terminal);
 }
 
 struct SuspendCase {
@@ -205,7 +203,11 @@ TEST(SuspendTest, StopGivesTheTerminalBackAndContinueRedrawsTheScreen) {
     EXPECT_TRUE(
         OutputLeavesTerminalReset(std::string_view(session.Output()).substr(outputBefore), false));
 
-    WriteOnTerminalOf(*program, "\x1b[0m\x1b[2J\x1b[Hsomething else was here\r\n");
+    // Written on the program's terminal from outside, as the shell and other
+    // programs do while it is stopped.
+    constexpr std::string_view kOther = "\x1b[0m\x1b[2J\x1b[Hsomething else was here\r\n";
+    ASSERT_EQ(::write(session.Terminal(), kOther.data(), kOther.size()),
+              static_cast<ssize_t>(kOther.size()));
     ASSERT_TRUE(session.WaitForText(1, 1, "something else was here"));
     session.Send("\r");  // the shell continues the program
     EXPECT_TRUE(
@@ -229,14 +231,7 @@ TEST(SuspendTest, StopGivesTheTerminalBackAndContinueRedrawsTheScreen) {
 TEST(HangUpTest, TerminalHangingUpEndsTheProgramAtOnce) {
   ProgramSession session;
   ASSERT_TRUE(session.PassStartScreen());
-  const int terminal = ::open(("/proc/" + std::to_string(session.Pid()) + "/fd/0").c_str(),
-                              O_RDWR | O_NOCTTY | O_CLOEXEC);
-  ASSERT_GE(terminal, 0) << std::strerror(errno);
-  const int hungUp = ::ioctl(terminal, TIOCVHANGUP);
-  const int error = errno;
-  ::close(terminal);
-  if (hungUp != 0 && error == EPERM) GTEST_SKIP() << "hanging up a terminal needs CAP_SYS_ADMIN";
-  ASSERT_EQ(hungUp, 0) << std::strerror(error);
+  session.HangUp();
   EXPECT_TRUE(session.ExitsWith(ExitStatus::Exited(129), milliseconds(1000)));
 }
 
@@ -504,16 +499,14 @@ TEST(PrintoutTest, GivingUpOnAStuckPrinterEndsAtOnceKeepingWhatWasSent) {
     ASSERT_TRUE(SignUpToReadyPrompt(session, signup::Account::kLeisureTime));
     session.Send("\r");
     // Writes of a line or so are all-or-nothing on a pipe, so the buffer
-    // gets stuck a little short of full: once it stops growing.
-    int stuckAt = 0;
+    // gets stuck a little short of full: once the program sleeps with the
+    // printout under way and the FIFO taking no more, it waits for it.
     ASSERT_TRUE(Eventually([&] {
-      const int before = printer.Waiting();
-      if (before < StuckPrinter::kBuffer / 2) return false;
-      std::this_thread::sleep_for(milliseconds(50));
-      stuckAt = printer.Waiting();
-      return stuckAt == before;
+      return printer.Waiting() >= StuckPrinter::kBuffer / 2 && printer.Full() &&
+             ProcessState(session.Pid()) == 'S';
     })) << printer.Waiting()
         << " bytes printed";
+    const int stuckAt = printer.Waiting();
     ASSERT_TRUE(session.Screen().HasTextAt(1, 1, signup::kReadyPrompt)) << session.Screen().Dump();
 
     if (giveUp.signalNumber != 0) {
@@ -596,22 +589,27 @@ std::size_t FloodThenBreak(int keys, int screen, std::string& shown) {
 // with 130. The Break waits behind some 64 KB of keys, which a build with
 // sanitizers takes its time to get through; before the queue was bounded,
 // it waited behind the whole flood.
-TEST(KeyFloodTest, CtrlCDuringAFloodOfKeysEndsTheProgramOnATerminal) {
-  ProgramSession session;
-  ASSERT_TRUE(session.PassStartScreen());
-  ASSERT_TRUE(session.WaitUntil("the menu", ShowsMenuAwaitingChoice));
-  std::size_t flooded = 0;
-  session.LendMaster([&](int master) {
-    std::string shown;
-    flooded = FloodThenBreak(master, master, shown);
-    return shown;
-  });
-  SCOPED_TRACE(std::to_string(flooded) + " bytes of keys sent");
-  EXPECT_TRUE(session.ExitsWith(ExitStatus::Exited(130), std::chrono::seconds(100)));
-  EXPECT_TRUE(SettingsRestored(session));
-}
+enum class FloodedLine { kTerminal, kDoorOnPipes };
 
-TEST(KeyFloodTest, CtrlCDuringAFloodOfKeysEndsTheProgramAsADoorOnPipes) {
+class KeyFloodTest : public ::testing::TestWithParam<FloodedLine> {};
+
+TEST_P(KeyFloodTest, CtrlCDuringAFloodOfKeysEndsTheProgram) {
+  std::size_t flooded = 0;
+  const auto flood = [&flooded](int keys, int screen) {
+    std::string shown;
+    flooded = FloodThenBreak(keys, screen, shown);
+    return shown;
+  };
+  if (GetParam() == FloodedLine::kTerminal) {
+    ProgramSession session;
+    ASSERT_TRUE(session.PassStartScreen());
+    session.LendMaster([&](int master) { return flood(master, master); });
+    SCOPED_TRACE(std::to_string(flooded) + " bytes of keys sent");
+    EXPECT_TRUE(session.ExitsWith(ExitStatus::Exited(130), std::chrono::seconds(100)));
+    // A terminal has modes to give back; a door's pipes have none.
+    EXPECT_TRUE(SettingsRestored(session));
+    return;
+  }
   TempFolder folder;
   const std::string dropFile = (folder.Path() / "DORINFO1.DEF").string();
   std::ofstream(dropFile, std::ios::binary)
@@ -625,15 +623,17 @@ TEST(KeyFloodTest, CtrlCDuringAFloodOfKeysEndsTheProgramAsADoorOnPipes) {
   ASSERT_TRUE(session.WaitUntil("the start screen", ShowsBanner));
   session.Send(" ");
   ASSERT_TRUE(session.WaitUntil("the menu", ShowsMenuAwaitingChoice));
-  std::size_t flooded = 0;
-  session.LendEnds([&](int keys, int screen) {
-    std::string shown;
-    flooded = FloodThenBreak(keys, screen, shown);
-    return shown;
-  });
+  session.LendEnds(flood);
   SCOPED_TRACE(std::to_string(flooded) + " bytes of keys sent");
   EXPECT_TRUE(session.ExitsWith(ExitStatus::Exited(130), std::chrono::seconds(100)));
 }
+
+INSTANTIATE_TEST_SUITE_P(EachLine, KeyFloodTest,
+                         ::testing::Values(FloodedLine::kTerminal, FloodedLine::kDoorOnPipes),
+                         [](const ::testing::TestParamInfo<FloodedLine>& info) {
+                           return info.param == FloodedLine::kTerminal ? "OnATerminal"
+                                                                       : "AsADoorOnPipes";
+                         });
 
 }  // namespace
 }  // namespace netmeridian::e2e

@@ -258,7 +258,28 @@ TEST(OperatorLogTest, EveryWayOutIsNamedInItsLine) {
        {},
        2,
        "end: unsuitable terminal, exit status 2; printout: none; TERM=dumb; length: ",
-       ""},
+       "unsuitable terminal: a terminal of at least 80x24 is needed; TERM=dumb cannot position "
+       "the cursor or show colours"},
+      {"bad idle limit",
+       {{"NETMERIDIAN_IDLE", "abc"}},
+       {},
+       2,
+       "end: bad setting, exit status 2; printout: none; ",
+       "bad setting: NETMERIDIAN_IDLE=abc: not a whole number of seconds from 0 (no limit) to "
+       "86400"},
+      {"bad printer timeout",
+       {{"NETMERIDIAN_PRINTER_TIMEOUT", "x"}},
+       {},
+       2,
+       "end: bad setting, exit status 2; printout: none; ",
+       "bad setting: NETMERIDIAN_PRINTER_TIMEOUT=x: not a whole number of seconds from 0 (no "
+       "limit) to 86400"},
+      {"bad character set",
+       {{"NETMERIDIAN_CHARSET", "NOPE"}},
+       {},
+       2,
+       "end: bad setting, exit status 2; printout: none; ",
+       "bad setting: NETMERIDIAN_CHARSET=NOPE is no character set that iconv can convert to"},
   };
   for (const LoggedEnd& end : ends) {
     SCOPED_TRACE(end.way);
@@ -277,6 +298,38 @@ TEST(OperatorLogTest, EveryWayOutIsNamedInItsLine) {
     EXPECT_TRUE(IsFromTheProgram(summary, session.Pid(), kSeverityInfo));
     EXPECT_TRUE(summary.text.starts_with(end.summary)) << summary.raw;
     EXPECT_TRUE(std::regex_search(summary.text, std::regex(R"(; length: \d+ s$)"))) << summary.raw;
+  }
+}
+
+// A door that cannot start on its drop file says so, whether the caller's
+// terminal reads only a plain line or the message itself.
+TEST(OperatorLogTest, ADropFileThatCannotBeReadIsNamedAsSuch) {
+  PrivateSyslog syslog;
+  SKIP_WITHOUT(syslog);
+  test_support::TempFolder bbs;
+  const std::string missing = (bbs.Path() / "door32.sys").string();
+  const std::string notOne = (bbs.Path() / "DOOR.SYS").string();
+  std::ofstream(notOne, std::ios::binary) << "not a drop file\r\n";
+  struct Case {
+    std::string dropFile;
+    std::string error;
+  };
+  const Case cases[] = {
+      {missing, "bad drop file: cannot read the drop file " + missing + ": No such file or directory"},
+      {notOne, "bad drop file: drop file " + notOne},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dropFile);
+    ProgramOptions options = Logged({{"TERM", "ansi"}});
+    options.arguments = {"--door", c.dropFile};
+    ProgramSession session(options);
+    ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(2)));
+    const std::vector<SyslogMessage> messages = syslog.Take();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(IsFromTheProgram(messages.front(), session.Pid(), kSeverityError));
+    EXPECT_TRUE(messages.front().text.starts_with(c.error)) << messages.front().raw;
+    EXPECT_TRUE(messages.back().text.starts_with("end: bad drop file, exit status 2; printout: none; "))
+        << messages.back().raw;
   }
 }
 
@@ -300,6 +353,27 @@ TEST(OperatorLogTest, ADoorsLineNamesItsNodeAndTheLimitThatEndedIt) {
   EXPECT_TRUE(messages[0].text.starts_with("end: idle, exit status 0; printout: none; node: 3;"))
       << messages[0].raw;
   EXPECT_TRUE(std::regex_search(messages[0].text, kSummaryTail)) << messages[0].raw;
+}
+
+// A caller whose drop file says the terminal has no ANSI is told so, and the
+// log says why the run ended at once.
+TEST(OperatorLogTest, ADoorWithoutAnsiIsNamedAsSuch) {
+  PrivateSyslog syslog;
+  SKIP_WITHOUT(syslog);
+  test_support::TempFolder bbs;
+  const std::string dropFile = (bbs.Path() / "DOOR32.SYS").string();
+  // As above, with emulation 0: ASCII.
+  std::ofstream(dropFile, std::ios::binary)
+      << "0\r\n0\r\n38400\r\nTest BBS\r\n1\r\nJane Caller\r\njane\r\n10\r\n10\r\n0\r\n3\r\n";
+  ProgramOptions options = Logged();
+  options.arguments = {"--door", dropFile};
+  ProgramSession session(options);
+  ASSERT_TRUE(session.ExitsWith(ExitStatus::Exited(0), std::chrono::seconds(5)));
+  const std::vector<SyslogMessage> messages = syslog.Take();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(messages[0].text.starts_with(
+      "end: caller without ANSI, exit status 0; printout: none; node: 3;"))
+      << messages[0].raw;
 }
 
 TEST(OperatorLogTest, OffSendsNothing) {

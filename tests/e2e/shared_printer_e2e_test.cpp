@@ -21,18 +21,6 @@ namespace {
 
 constexpr int kRuns = 10;
 
-// Applicant `index`: a name, a social security number and a card number of
-// their own, so that a piece of one printout inside another shows.
-signup::Applicant ApplicantNumber(int index) {
-  signup::Applicant applicant = CardApplicant();
-  const char letter = static_cast<char>('A' + index);
-  const char digit = static_cast<char>('0' + index);
-  applicant.name = std::string("Applicant ") + letter + " Shared";
-  applicant.socialSecurityNumber = std::string(9, digit);
-  applicant.cardNumber = "4111" + std::string(12, digit);
-  return applicant;
-}
-
 // Splits `shared` into the printouts of `alone`, in whatever order they
 // came; the text of the first piece that matches none, or empty when it
 // consists of them all, each once and whole.
@@ -60,31 +48,19 @@ TEST(SharedPrinterTest, TenRunsPrintingAtOnceToOneFileGiveTenWholePrintouts) {
 
   // Each applicant twice: once alone, for the printout it should give, and
   // once printing to the shared file.
-  std::vector<std::unique_ptr<ProgramSession>> alone;
-  std::vector<std::unique_ptr<ProgramSession>> together;
-  for (int index = 0; index < kRuns; ++index) {
-    SCOPED_TRACE("applicant " + std::to_string(index));
-    alone.push_back(std::make_unique<ProgramSession>());
-    ProgramOptions options;
-    options.environment["NETMERIDIAN_PRINTER"] = sharedFile.string();
-    together.push_back(std::make_unique<ProgramSession>(options));
-    for (ProgramSession* session : {alone.back().get(), together.back().get()}) {
-      ASSERT_TRUE(signup::ReachApplicantForm(*session, signup::Account::kLeisureTime));
-      ASSERT_TRUE(signup::FillApplicantForm(*session, ApplicantNumber(index),
-                                            signup::Account::kLeisureTime));
-    }
-  }
-  // Every run waits at the ready prompt: Enter for all of them at once.
-  for (auto& session : together) signup::AnswerReadyPrompt(*session, signup::Account::kLeisureTime);
-  for (auto& session : alone) signup::AnswerReadyPrompt(*session, signup::Account::kLeisureTime);
+  ProgramOptions options;
+  options.environment["NETMERIDIAN_PRINTER"] = sharedFile.string();
+  RunsPrintingAtOnce runs;
+  ASSERT_TRUE(StartRunsPrintingAtOnce(kRuns, options, runs));
+  PrintAtOnce(runs);
 
   std::vector<std::string> expected;
   for (int index = 0; index < kRuns; ++index) {
     SCOPED_TRACE("applicant " + std::to_string(index));
-    EXPECT_TRUE(together[index]->ExitsWith(ExitStatus::Exited(0)));
-    EXPECT_TRUE(alone[index]->ExitsWith(ExitStatus::Exited(0)));
-    expected.push_back(alone[index]->PrinterOutput());
-    ASSERT_NE(expected.back().find(std::string(9, static_cast<char>('0' + index))),
+    EXPECT_TRUE(runs.together[index]->ExitsWith(ExitStatus::Exited(0)));
+    EXPECT_TRUE(runs.alone[index]->ExitsWith(ExitStatus::Exited(0)));
+    expected.push_back(runs.alone[index]->PrinterOutput());
+    ASSERT_NE(expected.back().find(NumberedApplicant(index).socialSecurityNumber),
               std::string::npos)
         << "the printout holds the applicant's own number";
   }

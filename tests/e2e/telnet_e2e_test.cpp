@@ -8,10 +8,12 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "e2e/harness/dialogues.h"
+#include "e2e/harness/guide_recipe.h"
 #include "e2e/harness/program_session.h"
-#include "e2e/harness/telnet_login.h"
+#include "e2e/harness/inetd_service.h"
 #include "support/temp_folder.h"
 
 namespace netmeridian::e2e {
@@ -33,22 +35,27 @@ std::string PhoneList() {
   return list;
 }
 
-// The login program that doc/remote-callers.md gives telnetd, with this
-// run's folder and binary: telnetd passes it the caller's host (%h) and no
-// environment but TERM, and ends the connection as soon as it ends.
-std::filesystem::path WriteLoginScript(const std::filesystem::path& folder) {
-  const std::filesystem::path script = folder / "netmeridian-telnet";
-  std::ofstream(script, std::ios::binary)
-      << "#!/bin/sh\n"
-      << "cd '" << folder.string() << "' || exit 1\n"
-      << "REMOTEHOST=$1\n"
-      << "LANG=C.UTF-8\n"
-      << "NETMERIDIAN_PRINTER='" << (folder / "printer.txt").string() << "'\n"
-      << "export REMOTEHOST LANG NETMERIDIAN_PRINTER\n"
-      << "'" << NETMERIDIAN_BINARY << "'\n"
-      << "sleep 1\n";
-  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-  return script;
+// The telnet login of doc/remote-callers.md as written: its login program
+// for telnetd, with this run's folder for the callers' home and this
+// build's program first in its PATH, and its inetd.conf line, with that
+// login program's path, which the harness serves as inetd would.
+std::vector<std::string> TelnetServiceOfTheGuide(const std::filesystem::path& folder) {
+  const std::filesystem::path bin = folder / "bin";
+  std::filesystem::create_directories(bin);
+  std::filesystem::create_directories(folder / "printouts");
+  std::filesystem::create_symlink(NETMERIDIAN_BINARY, bin / "netmeridian");
+  const std::filesystem::path login = bin / "netmeridian-telnet";
+  WriteExecutable(login, WithPaths(GuideRecipe("remote-callers.md", "#!/bin/sh\n# The login program of the callers' telnet service"),
+                                   {{"/home/callers", folder.string()},
+                                    {"PATH=/usr/local/bin:", "PATH=" + bin.string() + ":"}}));
+  const std::vector<std::string> fields = InetdFields(
+      WithPaths(GuideRecipe("remote-callers.md", "telnet stream tcp nowait callers "),
+                {{"/usr/local/bin/netmeridian-telnet", login.string()}}));
+  if (fields.size() < 7) {
+    ADD_FAILURE() << "the guide's inetd line has " << fields.size() << " fields";
+    return {};
+  }
+  return {fields.begin() + 5, fields.end()};
 }
 
 PtyOptions Caller(int port, bool ptyWithoutSize) {
@@ -86,12 +93,11 @@ bool ShowsAreaCodeField(const VtermScreen& screen, std::string_view field, int c
 class TelnetTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (const std::string missing = TelnetLogin::WhyNotAvailable(); !missing.empty()) {
+    if (const std::string missing = TelnetWhyNotAvailable(); !missing.empty()) {
       GTEST_SKIP() << "telnet not tried: " << missing;
     }
     std::ofstream(folder_.Path() / "fonelist.txt", std::ios::binary) << PhoneList();
-    login_ = std::make_unique<TelnetLogin>(folder_.Path(),
-                                           WriteLoginScript(folder_.Path()).string() + " %h");
+    login_ = std::make_unique<InetdService>(folder_.Path(), TelnetServiceOfTheGuide(folder_.Path()));
     if (!login_->Problem().empty()) GTEST_SKIP() << "telnet not tried: " << login_->Problem();
   }
 
@@ -99,7 +105,7 @@ class TelnetTest : public ::testing::Test {
 
  private:
   test_support::TempFolder folder_;
-  std::unique_ptr<TelnetLogin> login_;
+  std::unique_ptr<InetdService> login_;
 };
 
 TEST_F(TelnetTest, ACallerLooksUpNumbersAndLeaves) {
@@ -107,7 +113,7 @@ TEST_F(TelnetTest, ACallerLooksUpNumbersAndLeaves) {
 
   ASSERT_TRUE(caller.WaitUntil("the start screen", ShowsBanner));
   // The client told its window size: nothing to ask.
-  EXPECT_EQ(caller.Output().find("\x1b[6n"), std::string::npos);
+  EXPECT_EQ(caller.Output().find("\x1b[999;999H\x1b[6n"), std::string::npos);
   caller.Send(" ");
   ASSERT_TRUE(caller.WaitUntil("the menu waiting for a choice", ShowsMenuAwaitingChoice));
 

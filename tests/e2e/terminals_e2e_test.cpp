@@ -109,14 +109,18 @@ TEST(TerminalTypeTest, ColoursAndCursorShapesInEachTerminalsOwnDialect) {
   }
 }
 
-// Where the terminal cannot change the cursor's shape (vt100, ansi), insert
-// mode shows "INS" at the right end of row 25 instead of the block; a
-// second Insert gives the row back as it was. A terminal with shapes shows
-// the block and leaves the row alone.
-TEST(TerminalTypeTest, InsertModeMarkedOnTheBottomRowWithoutCursorShapes) {
-  const std::pair<const char*, bool> cases[] = {
-      {"vt100", true}, {"ansi", true}, {"xterm-256color", false}};
-  for (const auto& [term, marked] : cases) {
+// Insert mode shows "INS" at the right end of row 25 on every terminal, in
+// the field's colours, since many that claim cursor shapes ignore them
+// (PuTTY, zutty); where the entry has shapes the block is asked for as
+// well. A second Insert gives the row back as it was.
+TEST(TerminalTypeTest, InsertModeMarkedOnTheBottomRowOnEveryTerminal) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"vt100", nullptr},
+      {"ansi", nullptr},
+      {"xterm-256color", "\x1b[1 q"},
+      {"putty", "\x1b[1 q"},
+  };
+  for (const auto& [term, block] : cases) {
     SCOPED_TRACE(term);
     ProgramOptions options;
     options.environment["TERM"] = term;
@@ -124,15 +128,21 @@ TEST(TerminalTypeTest, InsertModeMarkedOnTheBottomRowWithoutCursorShapes) {
     ASSERT_TRUE(session.PassStartScreen());
     const std::string bottomRow = session.Screen().RowText(25);
     ASSERT_NE(bottomRow.substr(77), "INS");
+    const VtermScreen& screen = session.Screen();
+    const int row = screen.CursorRow();
+    const int column = screen.CursorColumn();
+    const int fieldColours[] = {screen.Foreground(row, column), screen.Background(row, column),
+                                screen.Reverse(row, column) ? 1 : 0};
     session.Send(keys::kInsert);
-    if (marked) {
-      ASSERT_TRUE(session.WaitForText(25, 78, "INS"));
-      EXPECT_EQ(session.Screen().RowText(25).substr(0, 77), bottomRow.substr(0, 77));
-    } else {
-      ASSERT_TRUE(session.WaitUntil("the block cursor asked for", [&](const VtermScreen&) {
-        return Contains(session.Output(), "\x1b[1 q");
-      }));
-      EXPECT_EQ(session.Screen().RowText(25), bottomRow);
+    ASSERT_TRUE(session.WaitForText(25, 78, "INS"));
+    EXPECT_EQ(screen.RowText(25).substr(0, 77), bottomRow.substr(0, 77));
+    for (int marked = 78; marked <= 80; ++marked) {
+      EXPECT_EQ(screen.Foreground(25, marked), fieldColours[0]) << marked;
+      EXPECT_EQ(screen.Background(25, marked), fieldColours[1]) << marked;
+      EXPECT_EQ(screen.Reverse(25, marked) ? 1 : 0, fieldColours[2]) << marked;
+    }
+    if (block != nullptr) {
+      EXPECT_TRUE(Contains(session.Output(), block));
     }
     session.Send(keys::kInsert);
     ASSERT_TRUE(session.WaitUntil("row 25 as it was", [&](const VtermScreen& screen) {

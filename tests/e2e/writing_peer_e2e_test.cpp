@@ -52,15 +52,9 @@ std::size_t Queued(int descriptor) {
   return static_cast<std::size_t>(bytes);
 }
 
-// The queues of the program's end of a connection with `caller` over
-// 127.0.0.1 (its row of /proc/net/tcp, found by the two ports): what it
-// has received and not read, what it has written and the caller's side
-// has not taken.
-struct ProgramsQueues {
-  std::size_t received = 0;
-  std::size_t unsent = 0;
-};
-ProgramsQueues QueuesOfTheProgramsEnd(int caller) {
+// What the program's end of a connection with `caller` over 127.0.0.1 has
+// received and not read (its row of /proc/net/tcp, found by the two ports).
+std::size_t ReceivedByTheProgramsEnd(int caller) {
   sockaddr_in mine{};
   sockaddr_in peer{};
   socklen_t length = sizeof mine;
@@ -79,11 +73,9 @@ ProgramsQueues QueuesOfTheProgramsEnd(int caller) {
     std::string slot, localAddress, remoteAddress, state, queues;
     fields >> slot >> localAddress >> remoteAddress >> state >> queues;
     if (!localAddress.ends_with(local) || !remoteAddress.ends_with(remote)) continue;
-    const std::size_t colon = queues.find(':');
-    return {std::stoul(queues.substr(colon + 1), nullptr, 16),
-            std::stoul(queues.substr(0, colon), nullptr, 16)};
+    return std::stoul(queues.substr(queues.find(':') + 1), nullptr, 16);
   }
-  return {};
+  return 0;
 }
 
 // Keys a caller over 127.0.0.1 sent that the program has not read: what
@@ -91,13 +83,7 @@ ProgramsQueues QueuesOfTheProgramsEnd(int caller) {
 std::size_t UnreadKeysOverTcp(int caller) {
   int unsent = 0;
   ::ioctl(caller, TIOCOUTQ, &unsent);
-  return static_cast<std::size_t>(unsent) + QueuesOfTheProgramsEnd(caller).received;
-}
-
-// What the program wrote to a caller over 127.0.0.1 that the caller has
-// not read: in the caller's socket, and still in the program's.
-std::size_t UnreadOutputOverTcp(int caller) {
-  return Queued(caller) + QueuesOfTheProgramsEnd(caller).unsent;
+  return static_cast<std::size_t>(unsent) + ReceivedByTheProgramsEnd(caller);
 }
 
 // The peak resident memory of a running process (VmHWM), in KB.
@@ -114,7 +100,8 @@ long PeakKilobytes(pid_t pid) {
 struct Peer {
   int keys = -1;  // non-blocking
   std::function<std::size_t()> unreadKeys;
-  std::function<std::size_t()> unreadOutput;
+  // The program waits to write: its output takes no more, and it sleeps.
+  std::function<bool()> blocked;
 };
 
 // Sends `bytes` as fast as the program takes them, never reading.
@@ -146,21 +133,17 @@ struct Peer {
 }
 
 // From the menu, a description and the menu again, each screen's keys sent
-// once the program has read the last: each screen is drawn (no key waits
-// behind it) and none of it is read, until the output takes no more (three
-// screens in a row add nothing to it). Then the program waits to write.
+// once the program has read the last, so that each is drawn (no key waits
+// behind it) and none of it read, until the program waits to write.
 ::testing::AssertionResult FillTheOutput(const Peer& peer) {
   const Clock::time_point deadline = Clock::now() + kFloodDeadline;
-  int unchanged = 0;
-  for (int screen = 0; unchanged < 3; ++screen) {
+  for (int screen = 0; !peer.blocked(); ++screen) {
     if (screen == 2000) return ::testing::AssertionFailure() << "the output never filled up";
-    const std::size_t before = peer.unreadOutput();
     ::testing::AssertionResult step = WriteKeys(peer, screen % 2 == 0 ? "1\r" : " ", deadline);
     if (step) step = AllRead(peer, "a screen's keys with the output filling up");
     if (!step) return step << " (after " << screen << " screens)";
-    // The screen's frame has gone out once the program sleeps again.
-    Eventually([&] { return peer.unreadOutput() != before; }, milliseconds(100));
-    unchanged = peer.unreadOutput() == before ? unchanged + 1 : 0;
+    // Its frame has gone out, or the program waits to write it.
+    Eventually([&] { return peer.blocked(); }, milliseconds(20));
   }
   return ::testing::AssertionSuccess();
 }
@@ -226,9 +209,12 @@ TEST(WritingPeerTest, APeerOnAPtyThatWritesWithoutReadingNeverHoldsTheProgram) {
     peer.unreadKeys = [&] { return static_cast<std::size_t>(session.UnreadInput()); };
     ::testing::AssertionResult written = ::testing::AssertionSuccess();
     session.LendMaster([&](int master) {
+      // The program's side of the terminal, opened once more to be asked.
+      const int output = ::open(::ptsname(master), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
       peer.keys = master;
-      peer.unreadOutput = [master] { return Queued(master); };
+      peer.blocked = [&session, output] { return BlockedOnOutput(session.Pid(), output); };
       written = WriteWithoutReading(peer, "");
+      ::close(output);
       return std::string();
     });
     ASSERT_TRUE(written);
@@ -263,15 +249,13 @@ TEST(WritingPeerTest, ADoorsCallerOnPipesOrASocketThatWritesWithoutReadingNeverH
                                         : std::string();
     Peer peer;
     ::testing::AssertionResult written = ::testing::AssertionSuccess();
-    session.LendEnds([&](int keys, int screen) {
+    session.LendEnds([&](int keys, int) {
       // Nor may the caller's side grow to hold megabytes of screens.
       const int bytes = 131072;
       if (socket) ::setsockopt(keys, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
       peer.keys = keys;
       peer.unreadKeys = [keys, socket] { return socket ? UnreadKeysOverTcp(keys) : Queued(keys); };
-      peer.unreadOutput = [screen, socket] {
-        return socket ? UnreadOutputOverTcp(screen) : Queued(screen);
-      };
+      peer.blocked = [&session] { return BlockedOnOutput(session.Pid(), session.ProgramOutput()); };
       written = WriteWithoutReading(peer, narrower);
       return std::string();
     });

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "info/information_screens.h"
-#include "shell/memory_console.h"
+#include "support/memory_console.h"
 #include "shell/settings.h"
 #include "support/screen_text.h"
 

@@ -10,7 +10,7 @@ namespace netmeridian::test_support {
 LookupRun::LookupRun() {
   run.session.phoneListPath = ListPath();
   // The colours the program runs in, as the main menu leaves them.
-  run.console.SetColor(7, 1);
+  run.console.SetColor(kNormalColours);
   run.console.onWait = [this](const ScreenModel& screen) {
     const int row = screen.cursor.row;
     if (screen.cursor.column == 45 && RowTrimmed(screen, row) == kPausePrompt) {

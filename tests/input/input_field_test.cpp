@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "input/input_field.h"
-#include "shell/memory_console.h"
+#include "support/memory_console.h"
 #include "support/screen_text.h"
 
 namespace netmeridian {

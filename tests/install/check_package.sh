@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Checks the installation and the Debian package of a build: cmake --install
 # into a scratch DESTDIR, then cpack's .deb, installed with dpkg into a
-# scratch root. Both must hold the program, the sample phone list and the
-# manual page; the program must not be linked with cairo, which the package
-# depends on instead. Runs as any user and leaves nothing behind.
+# scratch root. Both must hold the program, the sample phone list, the
+# manual page and the browser page with its websocketd command and unit,
+# the unit as doc/browsers.md shows it; the program must not be linked with
+# cairo, which the package depends on instead. Runs as any user and leaves
+# nothing behind.
 #
 # Usage: check_package.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
@@ -25,7 +27,12 @@ version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 # A build without PDF output needs neither cairo nor its font.
 pdf="$(sed -n 's/^NETMERIDIAN_PDF:BOOL=//p' "$build/CMakeCache.txt")"
 
-# The three installed files under a root folder.
+# The unit as the guide shows it, for an install under /usr.
+unit="$(sh "$source/tests/support/guide_recipe.sh" "$source/doc/browsers.md" \
+  '[Unit]\nDescription=Netmeridian console in a web browser')" ||
+  fail "doc/browsers.md shows no websocketd unit"
+
+# The installed files under a root folder.
 check_tree() {
   local where="$1" root="$2"
   local binary="$root/usr/bin/netmeridian"
@@ -45,6 +52,19 @@ check_tree() {
   else
     fail "$where: no manual page $manual"
   fi
+  # The browser page, its npm files and what serves it.
+  local web="$root/usr/share/netmeridian/web"
+  for file in page/index.html page/netmeridian.js page/netmeridian.css package.json package-lock.json; do
+    cmp -s "$web/$file" "$source/web/$file" || fail "$where: $web/$file differs from web/$file"
+  done
+  [ "$(readlink "$web/page/xterm")" = ../node_modules/@xterm/xterm ] ||
+    fail "$where: $web/page/xterm is not the link to npm's xterm.js"
+  local command="$root/usr/lib/netmeridian/netmeridian-websocket"
+  { [ -x "$command" ] && cmp -s "$command" "$source/web/netmeridian-websocket"; } ||
+    fail "$where: no executable $command as in web/"
+  local installedUnit="$root/usr/lib/systemd/system/netmeridian-websocketd.service"
+  [ "$(cat "$installedUnit" 2>/dev/null)" = "$unit" ] ||
+    fail "$where: $installedUnit is not the unit of doc/browsers.md"
 }
 
 # 1. cmake --install
@@ -102,7 +122,7 @@ if dpkg --root="$root" --force-not-root --log=/dev/null -i "$deb" >"$scratch/dpk
   check_tree "dpkg -i" "$root"
   dpkg --root="$root" --force-not-root --log=/dev/null -r netmeridian >>"$scratch/dpkg.log" 2>&1 ||
     fail "dpkg -r failed"
-  left="$(find "$root" -path "$root/var" -prune -o -type f -print)"
+  left="$(find "$root" -path "$root/var" -prune -o \( -type f -o -type l \) -print)"
   [ -z "$left" ] || fail "dpkg -r left files behind: $left"
 else
   cat "$scratch/dpkg.log" >&2

@@ -29,13 +29,10 @@ said="$(scripts/run --version </dev/null 2>"$scratch/run.log")" ||
   { cat "$scratch/run.log" >&2; fail "scripts/run --version failed"; }
 [ "$said" = "netmeridian $version" ] || fail "scripts/run --version said '$said'"
 
-# The first sh block after the "## Installing" heading.
+# The install lines of the guide, as its reader copies them.
 guide=doc/operators.md
-lines="$(awk '/^## Installing/ { section = 1; next }
-              section && /^```sh/ { block = 1; next }
-              block && /^```/ { exit }
-              block { print }' "$guide")"
-[ -n "$lines" ] || fail "no install lines in $guide"
+lines="$(sh tests/support/guide_recipe.sh "$guide" 'sudo cmake --install ')" ||
+  fail "no install lines in $guide"
 
 root="$scratch/root"
 while IFS= read -r line; do
@@ -47,9 +44,15 @@ while IFS= read -r line; do
     "sudo cmake --install "*)
       DESTDIR="$root" ${command#sudo } >"$scratch/install.log" 2>&1 ||
         { cat "$scratch/install.log" >&2; fail "$command"; }
-      for file in bin/netmeridian share/netmeridian/fonelist.txt share/man/man1/netmeridian.1.gz; do
+      for file in bin/netmeridian share/netmeridian/fonelist.txt share/man/man1/netmeridian.1.gz \
+                  share/netmeridian/web/page/index.html lib/netmeridian/netmeridian-websocket \
+                  lib/systemd/system/netmeridian-websocketd.service; do
         [ -f "$root/usr/local/$file" ] || fail "$command: no /usr/local/$file"
       done
+      # The unit names the program and its command where this install put them.
+      grep -q '^ExecStart=.* /usr/local/lib/netmeridian/netmeridian-websocket /usr/local/bin/netmeridian$' \
+        "$root/usr/local/lib/systemd/system/netmeridian-websocketd.service" ||
+        fail "$command: the unit does not start the program under /usr/local"
       ;;
     "(cd build/release && cpack)")
       bash -c "$command" >"$scratch/cpack.log" 2>&1 || { cat "$scratch/cpack.log" >&2; fail "$command"; }

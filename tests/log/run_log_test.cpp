@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,9 +97,17 @@ TEST(RunLogTest, TheLinesGoToItsWriterWithThePrivateAnswersWithheld) {
       "end: printer fault, exit status 1; printout: incomplete, command; TERM=vt100; length: "))
       << written[0].summary;
 
-  // Off: the writer is not called at all.
-  const EnvironmentSetting logOff("NETMERIDIAN_LOG", "off");
-  log.WriteEnd(ProgramExit{kExitNormal, {}, ExitReason::kMenuChoice7});
+  EXPECT_TRUE(log.Wanted());
+
+  // Off: the writer is not called at all. The setting is read once, when
+  // the run's log is made.
+  std::optional<RunLog> off;
+  {
+    const EnvironmentSetting logOff("NETMERIDIAN_LOG", "off");
+    off.emplace([&written](const RunLogLines& lines) { written.push_back(lines); });
+  }
+  EXPECT_FALSE(off->Wanted());
+  off->WriteEnd(ProgramExit{kExitNormal, {}, ExitReason::kMenuChoice7});
   EXPECT_EQ(written.size(), 1u);
 }
 

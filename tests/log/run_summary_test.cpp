@@ -42,6 +42,9 @@ TEST(RunSummaryTest, EachEndIsNamedWithItsStatus) {
        "end: time up, exit status 0; printout: none; TERM=xterm-256color; length: 12 s"},
       {0, ExitReason::kIdle,
        "end: idle, exit status 0; printout: none; TERM=xterm-256color; length: 12 s"},
+      {0, ExitReason::kCallerWithoutAnsi,
+       "end: caller without ANSI, exit status 0; printout: none; TERM=xterm-256color; "
+       "length: 12 s"},
       {2, ExitReason::kUnsuitableTerminal,
        "end: unsuitable terminal, exit status 2; printout: none; TERM=xterm-256color; "
        "length: 12 s"},
@@ -60,18 +63,48 @@ TEST(RunSummaryTest, EachEndIsNamedWithItsStatus) {
   }
 }
 
-// A message the user's screen did not show (a door's start error, where the
-// caller read one plain line) is kept in an error line whatever the end;
-// otherwise only faults have one.
+// A message the user's screen did not show (where a door's caller read one
+// plain line) is kept in an error line whatever the end; otherwise only
+// faults and start errors have one.
 TEST(RunSummaryTest, AMessageKeptFromTheScreenGetsAnErrorLine) {
-  RunSummary run = Summary(2, ExitReason::kUnspecified);
-  run.message = "cannot read the drop file door32.sys: No such file or directory";
+  RunSummary run = Summary(77, ExitReason::kUnspecified);
+  run.message = "something the screen did not show";
   EXPECT_FALSE(ComposeRunLog(run).error.has_value());
   run.messageOnlyHere = true;
-  EXPECT_EQ(ComposeRunLog(run).error,
-            "unsuitable terminal: cannot read the drop file door32.sys: No such file or directory");
+  EXPECT_EQ(ComposeRunLog(run).error, "end: something the screen did not show");
   run.message.clear();
   EXPECT_FALSE(ComposeRunLog(run).error.has_value()) << "no message, nothing to keep";
+}
+
+// Each error that keeps a run from starting is named for what it is, in the
+// summary and in an error line with its message.
+TEST(RunSummaryTest, EachStartErrorNamesItsReasonAndMessage) {
+  struct Case {
+    ExitReason reason;
+    const char* message;
+    const char* summary;
+    const char* error;
+  };
+  const Case cases[] = {
+      {ExitReason::kBadDropFile, "cannot read the drop file door32.sys: No such file or directory",
+       "end: bad drop file, exit status 2; ",
+       "bad drop file: cannot read the drop file door32.sys: No such file or directory"},
+      {ExitReason::kBadSetting, "NETMERIDIAN_IDLE must be a whole number of seconds",
+       "end: bad setting, exit status 2; ",
+       "bad setting: NETMERIDIAN_IDLE must be a whole number of seconds"},
+      {ExitReason::kUnsuitableTerminal, "TERM is not set", "end: unsuitable terminal, exit status 2; ",
+       "unsuitable terminal: TERM is not set"},
+      // A start error that says no more is not taken for a terminal's.
+      {ExitReason::kUnspecified, "bad argument", "end: cannot start, exit status 2; ",
+       "cannot start: bad argument"},
+  };
+  for (const Case& c : cases) {
+    RunSummary run = Summary(kExitUsage, c.reason);
+    run.message = c.message;
+    const RunLogLines lines = ComposeRunLog(run);
+    EXPECT_TRUE(lines.summary.starts_with(c.summary)) << lines.summary;
+    EXPECT_EQ(lines.error, c.error);
+  }
 }
 
 TEST(RunSummaryTest, EveryReasonHasANameOfItsOwn) {
@@ -174,9 +207,9 @@ TEST(RunSummaryTest, FaultsGetALineOfTheirOwnWithTheScreensMessage) {
     EXPECT_EQ(*lines.error, c.error);
   }
   // The user's own ends are no faults, whatever they showed.
-  RunSummary unsuitable = Summary(2, ExitReason::kUnsuitableTerminal);
-  unsuitable.message = "TERM is not set";
-  EXPECT_FALSE(ComposeRunLog(unsuitable).error.has_value());
+  RunSummary broken = Summary(130, ExitReason::kBreak);
+  broken.message = "*Break*";
+  EXPECT_FALSE(ComposeRunLog(broken).error.has_value());
 }
 
 TEST(RunSummaryTest, TheApplicantsAnswersAreWithheldFromTheMessage) {

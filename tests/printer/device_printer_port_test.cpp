@@ -19,6 +19,7 @@
 
 #include "printer/printer_messages.h"
 #include "shell/program_exit.h"
+#include "support/process_state.h"
 #include "support/temp_folder.h"
 
 namespace netmeridian {
@@ -95,6 +96,9 @@ TEST(DevicePrinterPortTest, AFileOthersMayReadOrWriteIsRefusedGroupAccessIsNot) 
       port.Send("new\r\n");
       port.Close();
     });
+    EXPECT_EQ(ModeOf(path), test.mode) << "the program does not change the file's mode";
+    // Read back by its owner, who may not read a write-only file unless root.
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
     if (test.refused) {
       EXPECT_EQ(message, "Device unavailable (printer " + path +
                              ": other users may read or write this file, and a printout holds "
@@ -105,7 +109,6 @@ TEST(DevicePrinterPortTest, AFileOthersMayReadOrWriteIsRefusedGroupAccessIsNot) 
       EXPECT_EQ(message, "(none)");
       EXPECT_EQ(ReadFileBytes(path), "earlier\r\nnew\r\n");
     }
-    EXPECT_EQ(ModeOf(path), test.mode) << "the program does not change the file's mode";
   }
 }
 
@@ -334,12 +337,26 @@ TEST(DevicePrinterPortTest, TheJobHoldsTheLockUntilCloseAndAWaitForItEndsOnASign
       .removeWhenKilled = {},
   });
   DevicePrinterPort second(path, secondWait);
+  // The signal comes once the second job waits for the lock: this thread
+  // asleep inside Send, where only that wait sleeps.
+  const pid_t waiting = ::gettid();
+  std::atomic<bool> sending{false};
   std::thread terminate([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!(sending && test_support::ProcessState(::getpid(), waiting) == 'S') &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     pendingStatus = kExitTerminated;
     [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], "s", 1);
   });
-  EXPECT_EQ(FailureOf([&] { second.Send("second job\r\n"); }, kExitTerminated), "");
+  EXPECT_EQ(FailureOf(
+                [&] {
+                  sending = true;
+                  second.Send("second job\r\n");
+                },
+                kExitTerminated),
+            "");
   terminate.join();
 
   // The first job goes on and ends; a third run then prints after it.

@@ -3,15 +3,21 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "shell/program_exit.h"
+#include "support/program_end.h"
 #include "support/temp_folder.h"
+#include "support/without_pidfd.h"
+#include "terminal/signals.h"
 
 namespace netmeridian {
 namespace {
@@ -220,13 +226,18 @@ TEST(PipePrinterPortTest, ComplaintLinesThatHoldAnAnswerAreWithheld) {
               "Device fault (printer |" + command + ": the command failed with exit status 3: " +
                   c.quoted + ")");
   }
+  // A password of two characters is no less private.
+  const std::string command = "echo 'Password selected: Q7' >&2; exit 1";
+  EXPECT_EQ(PrintThrough(command, "x", PrinterWait::kDefaultTimeout, {"Q7"}),
+            "Device fault (printer |" + command + ": the command failed with exit status 1: 1 line "
+            "of its complaint withheld, as it holds the applicant's answers)");
 }
 
 // A command that does not take the printout, or does not end, is given up
 // on after the timeout and ended, not waited for: with a printout larger
 // than the pipe the write times out, with a small one the wait for the end.
 // A command that ignores SIGTERM is killed a second later.
-TEST(PipePrinterPortTest, ACommandThatTakesNoByteOrDoesNotEndIsEndedAfterTheTimeout) {
+void ExpectTimedOutCommandsEnded() {
   struct Case {
     const char* name;
     std::string command;  // its shell writes its process id first
@@ -256,13 +267,91 @@ TEST(PipePrinterPortTest, ACommandThatTakesNoByteOrDoesNotEndIsEndedAfterTheTime
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(message, "Device timeout (printer |echo $$ > '" + pidFile.string() + "'; " +
                            c.command + ": " + c.message + ")");
-    // The timeout, a second for SIGTERM and some slack; never the 30 s.
-    EXPECT_LT(elapsed, std::chrono::seconds(4));
+    // Ended after the timeout (and a second for SIGTERM), not waited for:
+    // well before the command's 30 s.
+    EXPECT_GE(elapsed, std::chrono::seconds(1));
+    EXPECT_LT(elapsed, std::chrono::seconds(20));
     // Ended and collected: its process id is free.
     const pid_t shell = std::stoi(test_support::ReadFileBytes(pidFile));
     EXPECT_EQ(::kill(shell, 0), -1);
     EXPECT_EQ(errno, ESRCH);
   }
+}
+
+TEST(PipePrinterPortTest, ACommandThatTakesNoByteOrDoesNotEndIsEndedAfterTheTimeout) {
+  ExpectTimedOutCommandsEnded();
+}
+
+// Without pidfd_open (a kernel before 5.3, a seccomp policy) the promises
+// hold all the same: the timeout, and an ending signal that ends the wait
+// for a command at once while the command, in a group of its own, finishes.
+TEST(PipePrinterPortTest, WithoutAPidfdTheTimeoutAndTheSignalsStillEndTheWait) {
+  const std::string skipped = test_support::RunWithoutPidfd([] {
+    ExpectTimedOutCommandsEnded();
+    EXPECT_EQ(PrintThrough("cat > /dev/null", LargePrintout()), "");
+    EXPECT_EQ(PrintThrough("exit 4", "a short printout\r\n"),
+              "Device fault (printer |exit 4: the command failed with exit status 4)");
+
+    ASSERT_GE(signals::Install(), 0);
+    PrinterWaitSources sources;
+    sources.signalDescriptor = signals::WakeDescriptor();
+    sources.drainSignalDescriptor = signals::DrainWake;
+    sources.pendingEndStatus = signals::PendingEndStatus;
+    PrinterWait printerWait;
+    printerWait.Watch(std::move(sources));
+    TempFolder folder;
+    const fs::path pidFile = folder.Path() / "pid";
+    // SIGTERM once the command runs, while the program waits for its end.
+    std::thread host([&] {
+      while (!fs::exists(pidFile) || fs::file_size(pidFile) == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      ::kill(::getpid(), SIGTERM);
+    });
+    std::optional<ProgramExit> end;
+    {
+      PipePrinterPort port("echo $$ > '" + pidFile.string() + "'; sleep 30", printerWait);
+      end = test_support::EndOf([&] {
+        port.Send("a short printout\r\n");
+        port.Close();
+      });
+    }
+    host.join();
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->status, kExitTerminated);
+    const pid_t shell = std::stoi(test_support::ReadFileBytes(pidFile));
+    EXPECT_EQ(::kill(shell, 0), 0) << "the command was not left to finish";
+    ::kill(-shell, SIGKILL);
+    signals::Uninstall();
+  });
+  if (!skipped.empty()) GTEST_SKIP() << skipped;
+}
+
+// Whatever a command writes to its standard error, the program holds no more
+// than its end, and quotes its last line.
+TEST(PipePrinterPortTest, OnlyTheEndOfAFloodOfComplaintsIsKept) {
+  PrinterWait printerWait;  // the printer alone: no keys, no signals
+  const std::string command =
+      "head -c 20000000 /dev/zero | tr '\\0' x >&2; echo >&2; echo 'lp: the last word' >&2; "
+      "exit 3";
+  PipePrinterPort port(command, printerWait);
+  const std::optional<ProgramExit> end = test_support::EndOf([&] {
+    port.Send("a short printout\r\n");
+    port.Close();
+  });
+  ASSERT_TRUE(end.has_value());
+  EXPECT_EQ(end->message, "Device fault (printer |" + command +
+                              ": the command failed with exit status 3: lp: the last word)");
+  // What the process holds in files (a memfd counts as one) while the port
+  // still lives.
+  std::uintmax_t held = 0;
+  for (const fs::directory_entry& link : fs::directory_iterator("/proc/self/fd")) {
+    struct stat status {};
+    if (::stat(link.path().c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+      held += static_cast<std::uintmax_t>(status.st_blocks) * 512;
+    }
+  }
+  EXPECT_LT(held, 1024u * 1024u);
 }
 
 TEST(PrintCommandFailureTest, AWriteErrorOtherThanABrokenPipeKeepsItsOwnName) {

@@ -156,7 +156,18 @@ TEST(PrinterDestinationTest, TheTimeoutIsAWholeNumberOfSeconds) {
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.value != nullptr ? test.value : "(unset)");
-    EXPECT_EQ(ParsePrinterTimeout(test.value), test.timeout);
+    const std::optional<std::string_view> value =
+        test.value != nullptr ? std::optional<std::string_view>(test.value) : std::nullopt;
+    std::optional<seconds> timeout;
+    const std::optional<ProgramExit> end =
+        test_support::EndOf([&] { timeout = PrinterTimeoutFrom(value); });
+    EXPECT_EQ(timeout, test.timeout);
+    if (test.timeout) continue;
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->status, kExitUsage);
+    EXPECT_EQ(end->reason, ExitReason::kBadSetting);
+    EXPECT_EQ(end->message, "NETMERIDIAN_PRINTER_TIMEOUT=" + std::string(test.value) +
+                                ": not a whole number of seconds from 0 (no limit) to 86400");
   }
 }
 

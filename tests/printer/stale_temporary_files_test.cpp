@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,54 @@ TEST(StaleTemporaryFilesTest, OnlyUnlockedPrivateTemporaryPdfsAreRemoved) {
   EXPECT_EQ(Entries(folder.Path()),
             (std::vector<std::string>{".folder.pdf.Uu55Xx", ".notes.pdf.Ss33Uu", ".notes.txt.Tt44Vv",
                                       ".printing.pdf.Qq11Ww", ".shared.pdf.Rr22Tt", "kept.pdf"}));
+}
+
+
+// A printout that did not reach the caller by ZMODEM stays a week in its
+// private folder; a later run removes it then, and nothing else.
+TEST(StaleTemporaryFilesTest, KeptPrintoutsGoOnceAWeekOld) {
+  constexpr auto kWeek = std::chrono::hours(7 * 24);
+  struct Case {
+    const char* folder;
+    std::chrono::hours age;
+    fs::perms folderMode;
+    fs::perms fileMode;
+    bool otherFile;  // a second entry, a folder, besides the printout
+    bool removed;
+  };
+  const fs::perms owner = fs::perms::owner_all;
+  const fs::perms private600 = fs::perms::owner_read | fs::perms::owner_write;
+  const Case cases[] = {
+      {"netmeridian-print-Ab12Cd", kWeek + std::chrono::hours(1), owner, private600, false, true},
+      {"netmeridian-print-Ef34Gh", kWeek - std::chrono::hours(1), owner, private600, false, false},
+      {"netmeridian-print-Ij56Kl", kWeek * 2, owner | fs::perms::group_read, private600, false,
+       false},
+      {"netmeridian-print-Mn78Op", kWeek * 2, owner, private600 | fs::perms::others_read, false,
+       false},
+      {"netmeridian-print-Qr90St", kWeek * 2, owner, private600, true, false},
+      {"netmeridian-print-toolong", kWeek * 2, owner, private600, false, false},
+      {"other-print-Uv12Wx", kWeek * 2, owner, private600, false, false},
+  };
+  TempFolder root;
+  const auto then = [](std::chrono::hours age) {
+    return fs::file_time_type::clock::now() - age;
+  };
+  for (const Case& test : cases) {
+    const fs::path folder = root.Path() / test.folder;
+    fs::create_directory(folder);
+    const fs::path file = folder / "application.txt";
+    std::ofstream(file) << "the printout\n";
+    if (test.otherFile) fs::create_directory(folder / "more");
+    fs::permissions(file, test.fileMode);
+    fs::last_write_time(file, then(test.age));
+    fs::permissions(folder, test.folderMode);
+    fs::last_write_time(folder, then(test.age));
+  }
+  RemoveStaleKeptPrintouts(root.Path().string());
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.folder);
+    EXPECT_EQ(fs::exists(root.Path() / test.folder), !test.removed);
+  }
 }
 
 }  // namespace

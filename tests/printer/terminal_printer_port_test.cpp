@@ -103,10 +103,11 @@ TEST(TerminalPrinterPortTest, TerminalWithoutAPrinterIsRefusedWhenThePortOpens) 
   }
 }
 
-// Before the first byte the terminal says what its printer can do; where it
-// says nothing, the caller is asked. Nothing printed ends the program with
-// status 1; a printout the terminal did not confirm is cleared away, with
-// the scrollback, before the screen is drawn again.
+// At the check, or before the first byte at the latest, the terminal says
+// what its printer can do; where it says nothing, or that it has none, the
+// caller is asked. Nothing printed ends the program with status 1; a
+// printout the terminal did not confirm is cleared away, with the
+// scrollback, before the screen is drawn again.
 TEST(TerminalPrinterPortTest, PrinterStatusDecidesWhetherAnythingIsPrinted) {
   const struct {
     const char* name;
@@ -116,8 +117,10 @@ TEST(TerminalPrinterPortTest, PrinterStatusDecidesWhetherAnythingIsPrinted) {
     const char* message;  // empty: printed
   } cases[] = {
       {"ready", 10, false, "[status?]<on>page<off>[redraw]", ""},
-      {"no printer", 13, true, "[status?]",
-       "Device unavailable (printer terminal:: the terminal answers that it has no printer)"},
+      {"no printer, caller has one", 13, true, "[status?][Y/N?]<on>page<off>[clear, redraw]", ""},
+      {"no printer, caller has none", 13, false, "[status?][Y/N?]",
+       "Device unavailable (printer terminal:: the terminal answers that it has no printer, and "
+       "the caller says none is attached)"},
       {"not ready", 11, true, "[status?]",
        "Device unavailable (printer terminal:: the terminal answers that its printer is not "
        "ready (code 11))"},
@@ -130,22 +133,28 @@ TEST(TerminalPrinterPortTest, PrinterStatusDecidesWhetherAnythingIsPrinted) {
        "Device unavailable (printer terminal:: no printer is attached to the caller's terminal)"},
   };
   for (const auto& test : cases) {
-    SCOPED_TRACE(test.name);
-    FakeTerminal fake(Entry("vt220", true, "<on>", "<off>", false));
-    fake.status = test.status;
-    fake.callerSaysYes = test.callerSaysYes;
-    std::string message;
-    try {
-      TerminalPrinterPort port("terminal:", fake.terminal);
-      port.Send("page");
-      port.Send("");
-      port.Close();
-    } catch (const ProgramExit& exit) {
-      EXPECT_EQ(exit.status, kExitFailure);
-      message = exit.message;
+    for (const bool checkedFirst : {false, true}) {
+      SCOPED_TRACE(std::string(test.name) + (checkedFirst ? ", checked first" : ""));
+      FakeTerminal fake(Entry("vt220", true, "<on>", "<off>", false));
+      fake.status = test.status;
+      fake.callerSaysYes = test.callerSaysYes;
+      std::string message;
+      try {
+        TerminalPrinterPort port("terminal:", fake.terminal);
+        if (checkedFirst) {
+          port.Check();
+          port.Check();
+        }
+        port.Send("page");
+        port.Send("");
+        port.Close();
+      } catch (const ProgramExit& exit) {
+        EXPECT_EQ(exit.status, kExitFailure);
+        message = exit.message;
+      }
+      EXPECT_EQ(message, test.message);
+      EXPECT_EQ(fake.sent, test.sent);
     }
-    EXPECT_EQ(message, test.message);
-    EXPECT_EQ(fake.sent, test.sent);
   }
 }
 

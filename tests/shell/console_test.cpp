@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/memory_console.h"
+#include "support/memory_console.h"
 #include "shell/program_exit.h"
 #include "support/screen_text.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/memory_console.h"
+#include "support/memory_console.h"
 #include "shell/screen_furniture.h"
 #include "shell/settings.h"
 #include "support/screen_text.h"

@@ -138,7 +138,7 @@ struct FormRun {
     Script(fixture.console, answers);
   }
   void Fill() {
-    FillApplicantForm(fixture.console, record);
+    FillApplicantForm(fixture.console, fixture.printer, record);
     // Every scripted key was asked for: no step skipped, none added.
     EXPECT_EQ(fixture.console.KeysLeft(), 0u);
   }

@@ -5,7 +5,7 @@
 
 #include "shell/applicant_record.h"
 #include "shell/console.h"
-#include "shell/memory_console.h"
+#include "support/memory_console.h"
 #include "shell/screen_model.h"
 
 namespace netmeridian::test_support {

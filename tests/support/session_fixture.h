@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "shell/memory_console.h"
+#include "support/memory_console.h"
 #include "shell/printer.h"
 #include "shell/program_exit.h"
 #include "shell/session.h"

@@ -35,4 +35,17 @@ std::string ReadFileBytes(const std::filesystem::path& path) {
   return bytes.str();
 }
 
+std::vector<std::filesystem::path> FilesOfSubfolders(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> files;
+  for (const std::filesystem::directory_entry& subfolder :
+       std::filesystem::directory_iterator(folder)) {
+    if (!subfolder.is_directory()) continue;
+    for (const std::filesystem::directory_entry& file :
+         std::filesystem::directory_iterator(subfolder.path())) {
+      files.push_back(file.path());
+    }
+  }
+  return files;
+}
+
 }  // namespace netmeridian::test_support

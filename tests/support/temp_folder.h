@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace netmeridian::test_support {
 
@@ -22,6 +23,11 @@ class TempFolder {
  private:
   std::filesystem::path path_;
 };
+
+// The files one level down in `folder`: those of each of its folders (the
+// printouts kept in a temporary folder, each in a private folder of its
+// own).
+std::vector<std::filesystem::path> FilesOfSubfolders(const std::filesystem::path& folder);
 
 // The whole content of a file, as bytes; empty when it cannot be read.
 std::string ReadFileBytes(const std::filesystem::path& path);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -133,6 +134,70 @@ TEST(TerminalConsoleLimitsTest, WithoutLimitsAWaitHasNoTimeout) {
   TerminalConsole console(device, XtermProfile());
   EXPECT_EQ(console.NextKey(), "x");
   EXPECT_EQ(device.waitTimeouts, std::vector<int>{-1});
+}
+
+
+// A file transfer's wait: the bytes come as they are (no key decoded); the
+// session's limits rule it when asked to, as at a key wait, and not while
+// the transfer is under way; a hang-up or SIGTERM end it; SIGINT is told.
+TEST(TerminalConsoleLimitsTest, TheTransfersWaitHearsBytesAndKeepsToTheLimitsWhenAsked) {
+  using Script = std::function<void(FakeTerminalDevice&, ScriptedClock&)>;
+  const std::string receiver = "**\x18" "B01\x03\x1b[A";
+  struct Case {
+    const char* name;
+    Script script;
+    bool keepToLimits;
+    int timeout;
+    std::optional<ExitReason> end;  // empty: the wait returns
+    bool interrupted;
+    std::string heard;
+    int waited;  // the wait's timeout
+  };
+  const auto sleep = [](FakeTerminalDevice& device, ScriptedClock& clock) {
+    device.Then(clock.Sleep());
+  };
+  const Case cases[] = {
+      {"bytes of the receiver",
+       [&](FakeTerminalDevice& device, ScriptedClock&) { device.Type(receiver); }, true, 1000,
+       std::nullopt, false, receiver, 1000},
+      {"the time runs out at the wait", sleep, true, 90000, ExitReason::kTimeUp, false, "", 60000},
+      {"the time runs out during the transfer", sleep, false, 90000, std::nullopt, false, "",
+       90000},
+      {"SIGINT",
+       [](FakeTerminalDevice& device, ScriptedClock&) {
+         device.Raise(PendingSignals{.interrupt = true});
+       },
+       false, 1000, std::nullopt, true, "", 1000},
+      {"SIGTERM",
+       [](FakeTerminalDevice& device, ScriptedClock&) {
+         device.Raise(PendingSignals{.terminate = true});
+       },
+       false, 1000, ExitReason::kTerminated, false, "", 1000},
+      {"a hang-up", [](FakeTerminalDevice& device, ScriptedClock&) { device.EndInput(); }, false,
+       1000, ExitReason::kHangUp, false, "", 1000},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    ScriptedClock clock;
+    SessionLimits limits({.timeLeft = seconds(60), .idleLimit = {}}, clock.Function());
+    FakeTerminalDevice device;
+    test.script(device, clock);
+    TerminalConsole console(device, XtermProfile());
+    console.LimitSession(limits);
+    std::string heard;
+    bool interrupted = false;
+    const auto end = EndOf([&] {
+      interrupted = console.ListenDuringTransfer(test.timeout, test.keepToLimits, heard);
+    });
+    ASSERT_EQ(end.has_value(), test.end.has_value());
+    if (end) {
+      EXPECT_EQ(end->reason, *test.end);
+    }
+    EXPECT_EQ(interrupted, test.interrupted);
+    EXPECT_EQ(heard, test.heard);
+    ASSERT_FALSE(device.waitTimeouts.empty());
+    EXPECT_EQ(device.waitTimeouts.back(), test.waited);
+  }
 }
 
 }  // namespace

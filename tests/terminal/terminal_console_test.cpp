@@ -152,6 +152,12 @@ TEST(TerminalConsoleTest, EndsOfTheProgramFromTheTerminal) {
        kExitTerminated},
       {"SIGHUP", [](FakeTerminalDevice& d) { d.Type("x").Raise({.hangUp = true}); }, kExitHangUp},
       {"end of input", [](FakeTerminalDevice& d) { d.Type("x").EndInput(); }, kExitHangUp},
+      {"SIGHUP and SIGINT",
+       [](FakeTerminalDevice& d) { d.Type("x").Raise({.interrupt = true, .hangUp = true}); },
+       kExitHangUp},
+      {"SIGTERM and SIGINT",
+       [](FakeTerminalDevice& d) { d.Type("x").Raise({.interrupt = true, .terminate = true}); },
+       kExitTerminated},
   };
   for (const Case& c : cases) {
     FakeTerminalDevice device;
@@ -243,7 +249,7 @@ TEST(TerminalConsoleTest, TooSmallShowsANoticeDropsKeysAndRedrawsWhenLargeAgain)
   EXPECT_EQ(device.StepsLeft(), 0u);
   const std::string written = device.TakeWritten();
   const std::size_t notice =
-      written.find("Netmeridian needs an 80x25 terminal; this one is 78x22. Please enlarge it.");
+      written.find("Netmeridian needs an 80x24 terminal; this one is 78x22. Please enlarge it.");
   // The rest of the notice on its second line.
   EXPECT_NE(written.find("Keys typed now are ignored.", notice), std::string::npos);
   ASSERT_NE(notice, std::string::npos);
@@ -257,7 +263,7 @@ TEST(TerminalConsoleTest, TooSmallShowsANoticeDropsKeysAndRedrawsWhenLargeAgain)
 }
 
 TEST(TerminalConsoleTest, TooSmallAtStartWaitsWithANoticeAndStartsWhenEnlarged) {
-  for (const TerminalSize small : {TerminalSize{80, 24}, TerminalSize{79, 25}}) {
+  for (const TerminalSize small : {TerminalSize{80, 23}, TerminalSize{79, 25}}) {
     const std::string found = std::to_string(small.columns) + "x" + std::to_string(small.rows);
     SCOPED_TRACE(found);
     FakeTerminalDevice device;
@@ -265,7 +271,7 @@ TEST(TerminalConsoleTest, TooSmallAtStartWaitsWithANoticeAndStartsWhenEnlarged) 
     device.Type("k").Resize(80, 25).Type("m");
     TerminalConsole console(device, XtermProfile());
     const std::string atStart = device.TakeWritten();
-    EXPECT_NE(atStart.find("Netmeridian needs an 80x25 terminal; this one is " + found),
+    EXPECT_NE(atStart.find("Netmeridian needs an 80x24 terminal; this one is " + found),
               std::string::npos)
         << atStart;
     DrawSample(console);
@@ -476,8 +482,8 @@ TEST(TerminalConsoleTest, PtyWithoutSizeIsRefusedWithoutAFittingAnswer) {
       {"keys but no answer",
        [](FakeTerminalDevice& d) { d.Type("x\x1b[1;5R").NothingInTime(); },
        kExitUsage, "the size of this terminal cannot be read"},
-      {"a status line takes a row", [](FakeTerminalDevice& d) { d.Type("\x1b[24;80R"); },
-       kExitUsage, "the terminal answered that it is 80x24"},
+      {"a status line takes a row of 80x24", [](FakeTerminalDevice& d) { d.Type("\x1b[23;80R"); },
+       kExitUsage, "the terminal answered that it is 80x23"},
       {"SIGTERM meanwhile", [](FakeTerminalDevice& d) { d.Raise({.terminate = true}); },
        kExitTerminated, ""},
       {"end of input", [](FakeTerminalDevice& d) { d.EndInput(); }, kExitHangUp, ""},
@@ -487,7 +493,7 @@ TEST(TerminalConsoleTest, PtyWithoutSizeIsRefusedWithoutAFittingAnswer) {
       {"SIGINT and no answer",
        [](FakeTerminalDevice& d) { d.Raise({.interrupt = true}).NothingInTime(); }, kExitBreak,
        "", "*Break*\r\n"},
-      {"Ctrl+C and too small an answer", [](FakeTerminalDevice& d) { d.Type("\x03\x1b[24;80R"); },
+      {"Ctrl+C and too small an answer", [](FakeTerminalDevice& d) { d.Type("\x03\x1b[23;80R"); },
        kExitBreak, "", "*Break*\r\n"},
   };
   for (const Case& c : cases) {

@@ -66,6 +66,12 @@ TEST(CharacterSetTest, CodeSetOfALocaleName) {
       {"POSIX", "ANSI_X3.4-1968"},        {"nl_BE", "ANSI_X3.4-1968"},
       {"nl_BE.", "ANSI_X3.4-1968"},       {"nl_BE.@euro", "ANSI_X3.4-1968"},
       {"", "ANSI_X3.4-1968"},
+      // A bare code set, and UTF-8 spelt in any way or case.
+      {"UTF-8", "UTF-8"},                 {"utf8", "UTF-8"},
+      {"Utf-8", "UTF-8"},                 {"en_US.UTF_8", "UTF-8"},
+      {"en_US.Utf8", "UTF-8"},            {"ja_JP.eucJP@UTF-8", "UTF-8"},
+      {"UTF", "ANSI_X3.4-1968"},          {"UTF-16", "ANSI_X3.4-1968"},
+      {"ISO-8859-1", "ANSI_X3.4-1968"},
   };
   for (const auto& [name, codeset] : cases) {
     EXPECT_EQ(CodesetOfLocaleName(name), codeset) << name;

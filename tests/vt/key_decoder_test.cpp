@@ -212,6 +212,35 @@ TEST(KeyDecoder, NonKeySequencesAreSwallowedWhole) {
   }
 }
 
+// The answers to "where is the cursor" are no keys; they wait, in order,
+// for whoever asked, however the reads split them. Row 1 with a modifier's
+// column stays xterm's F3 with that modifier.
+TEST(KeyDecoder, PositionReportsAmongTheKeysAreKeptForWhoAsked) {
+  const std::string bytes = "a\x1b[2;5Rb\x1b[1;3R\x1b[25;80Rc\x1b[2;5x";
+  for (const bool byteByByte : {false, true}) {
+    SCOPED_TRACE(byteByByte ? "byte by byte" : "whole");
+    KeyDecoder decoder;
+    if (byteByByte) {
+      for (const char byte : bytes) decoder.Feed(std::string_view(&byte, 1));
+    } else {
+      decoder.Feed(bytes);
+    }
+    EXPECT_EQ(Drain(decoder), (Keys{"a", "b", Ext(F(3)), "c"}));
+    std::vector<std::pair<int, int>> reports;
+    while (const std::optional<CursorPositionReport> report = decoder.NextPositionReport()) {
+      reports.emplace_back(report->row, report->column);
+    }
+    EXPECT_EQ(reports, (std::vector<std::pair<int, int>>{{2, 5}, {25, 80}}));
+  }
+  // Reports nobody takes are not kept without end.
+  KeyDecoder decoder;
+  for (int row = 2; row < 1000; ++row) decoder.Feed("\x1b[" + std::to_string(row) + ";1R");
+  int kept = 0;
+  while (decoder.NextPositionReport()) ++kept;
+  EXPECT_LE(kept, 16);
+  EXPECT_GE(kept, 1);
+}
+
 TEST(KeyDecoder, BracketedPasteKeepsThePastedText) {
   ExpectDecodes({{"\x1b[200~hi\r\x1b[201~x", {"h", "i", Ord(13), "x"}}});
 }
@@ -347,34 +376,60 @@ TEST(KeyDecoder, ClearDropsWaitingKeysAndPartialSequence) {
   EXPECT_EQ(Drain(decoder), Keys{"A"});
 }
 
-// Random bytes, weighted towards the bytes sequences are made of: however
-// they are split over Feed calls, the keys are the same, and every key is a
-// well-formed key text.
+// Random bytes, weighted towards the bytes sequences are made of, CR, LF
+// and NUL among them: however they are split over Feed calls, the keys are
+// the same, and every key is a well-formed key text. The one split that
+// counts is between a CR and the LF right after it: a Feed is what one read
+// gave, and only a CR LF that came in one read is telnet's one Enter (split,
+// the LF is Ctrl+J, as TelnetLineEndInOneReadIsOneEnter shows). A NUL is no
+// key wherever it falls, so a CR NUL decodes alike however it is split.
 TEST(KeyDecoder, RandomInputDecodesAlikeWhateverTheSplit) {
-  const std::string alphabet = "\x1b\x1b\x1b[[O;;0123456789~^$@ABCDHFPQRSMmabcd<?\x03\r\x7f"
+  constexpr char kAlphabet[] = "\x1b\x1b\x1b[[O;;0123456789~^$@ABCDHFPQRSMmabcd<?\x03\r\r\n\n\0\0\x7f"
                                "\xc3\xa9\xe2\x94\x80\xffxyz ";
+  const std::string_view alphabet(kAlphabet, sizeof kAlphabet - 1);
+  const auto feedInPieces = [](KeyDecoder& decoder, std::string_view bytes,
+                               const std::vector<std::size_t>& cuts) {
+    std::size_t from = 0;
+    for (const std::size_t cut : cuts) {
+      decoder.Feed(bytes.substr(from, cut - from));
+      from = cut;
+    }
+    decoder.Feed(bytes.substr(from));
+  };
   std::mt19937 random(20240611);
+  int crLfSplits = 0;
   for (int round = 0; round < 300; ++round) {
     std::string bytes;
     const int length = static_cast<int>(random() % 120);
     for (int i = 0; i < length; ++i) bytes += alphabet[random() % alphabet.size()];
+    // Where the pieces end, and those of them that fall between CR and LF.
+    std::vector<std::size_t> cuts;
+    std::vector<std::size_t> crLfCuts;
+    for (std::size_t at = 1 + random() % 7; at < bytes.size(); at += 1 + random() % 7) {
+      cuts.push_back(at);
+      if (bytes[at - 1] == '\r' && bytes[at] == '\n') crLfCuts.push_back(at);
+    }
+    crLfSplits += static_cast<int>(crLfCuts.size());
     for (bool utf8 : {true, false}) {
       SCOPED_TRACE(::testing::PrintToString(bytes));
-      const Keys whole = DecodeWhole(bytes, DeleteByte::kBackspace, utf8);
+      KeyDecoder alike(DeleteByte::kBackspace, utf8);
+      feedInPieces(alike, bytes, crLfCuts);
+      const Keys expected = Drain(alike);
       KeyDecoder decoder(DeleteByte::kBackspace, utf8);
-      for (std::size_t at = 0; at < bytes.size();) {
-        const std::size_t piece = 1 + random() % 7;
-        decoder.Feed(std::string_view(bytes).substr(at, piece));
-        at += piece;
+      feedInPieces(decoder, bytes, cuts);
+      EXPECT_EQ(Drain(decoder), expected);
+      if (crLfCuts.empty()) {
+        EXPECT_EQ(expected, DecodeWhole(bytes, DeleteByte::kBackspace, utf8));
       }
-      EXPECT_EQ(Drain(decoder), whole);
-      for (const std::string& key : whole) {
+      for (const std::string& key : expected) {
         const bool ordinary = key.size() == 1 && key[0] != '\0';
         const bool extended = key.size() == 2 && key[0] == '\0' && key[1] != '\0';
         EXPECT_TRUE(key == kBreak || ordinary || extended) << ::testing::PrintToString(key);
       }
     }
   }
+  // The rounds reach the split that counts.
+  EXPECT_GT(crLfSplits, 0);
 }
 
 }  // namespace

@@ -9,10 +9,9 @@ namespace netmeridian::test_support {
 std::string Difference(const VtScreen& terminal, const ScreenModel& model,
                        const TerminalProfile& profile) {
   if (!terminal.Errors().empty()) return "terminal error: " + terminal.Errors().front();
-  // Insert mode's marker where the terminal has no cursor shapes: "INS" in
-  // columns 78 to 80 of row 25, in the colours of the cell under the cursor.
-  const bool marked = profile.capabilities.cursorShapes == CursorShapeForm::kNone &&
-                      model.cursor.visible && ShapeOf(model.cursor) == CursorShape::kBlock;
+  // Insert mode's marker: "INS" in columns 78 to 80 of row 25, in the
+  // colours of the cell under the cursor.
+  const bool marked = model.cursor.visible && ShapeOf(model.cursor) == CursorShape::kBlock;
   for (int row = 1; row <= ScreenModel::kRows; ++row) {
     for (int column = 1; column <= ScreenModel::kColumns; ++column) {
       const bool underMarker = marked && row == ScreenModel::kRows && column >= 78;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "shell/memory_console.h"
+#include "support/memory_console.h"
 #include "vt/cp437.h"
 #include "vt/terminal_renderer.h"
 #include "vt/vt_screen.h"
@@ -76,7 +76,7 @@ struct DrawnScreen {
   explicit DrawnScreen(const TerminalProfile& profile = kXtermUtf8, int rows = 25,
                        int columns = 80)
       : renderer(profile), terminal(rows, columns, profile.capabilities.backgroundColourErase) {
-    console.SetColor(7, 1);
+    console.SetColor(kNormalColours);
     console.ClearScreen();
     terminal.Feed(renderer.StartSequence());
     Draw();

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/memory_console.h"
+#include "support/memory_console.h"
 #include "vt/renderer_checks.h"
 #include "vt/terminal_renderer.h"
 #include "vt/vt_screen.h"
@@ -170,11 +170,11 @@ TEST(RendererProfileTest, TheEntrysStringsAtStartAndEnd) {
   // A visible cursor's string may reset the shape (the Linux console's
   // does): the shape follows it each time the cursor is shown again.
   ScreenModel model;
-  model.cursor = CursorState{1, 1, false, 0, 15};
+  model.cursor = CursorState{1, 1, false, 7, 7};
   const std::string hidden = renderer.Frame(model);
   EXPECT_NE(hidden.find("<civis>"), std::string::npos);
   model.cursor.visible = true;
-  EXPECT_EQ(renderer.Frame(model), "<cnorm><block>");
+  EXPECT_EQ(renderer.Frame(model), "<cnorm><line>");
 }
 
 }  // namespace

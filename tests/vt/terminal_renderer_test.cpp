@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/memory_console.h"
+#include "support/memory_console.h"
 #include "vt/cp437.h"
 #include "vt/renderer_checks.h"
 #include "vt/vt_screen.h"
@@ -202,6 +202,7 @@ TEST(TerminalRendererTest, RandomEditsKeepTheTerminalEqualToTheModel) {
     int rows;
     bool sizeTold;
     bool lineFeedReturns = false;
+    bool clearHomesCursor = false;
   };
   const Terminal terminals[] = {
       {"xterm", kXtermUtf8, 80, 25, false},        {"xterm ascii", kXtermAscii, 80, 25, false},
@@ -210,6 +211,8 @@ TEST(TerminalRendererTest, RandomEditsKeepTheTerminalEqualToTheModel) {
       {"xterm 100x30", kXtermUtf8, 100, 30, true}, {"linux 80x30", kLinuxUtf8, 80, 30, true},
       {"xterm 90x25", kXtermUtf8, 90, 25, true},
       {"xterm, LF as CR LF", kXtermUtf8, 80, 25, false, true},
+      {"xterm whose clear homes the cursor", kXtermUtf8, 80, 25, false, false, true},
+      {"ANSI-BBS, clear homes the cursor", kAnsiBbsUtf8, 80, 25, false, false, true},
       {"ansi", kAnsiUtf8, 80, 25, false},          {"ansi 100x30", kAnsiUtf8, 100, 30, true},
       {"monochrome", kMonochromeUtf8, 80, 25, false},
       {"monochrome 90x25", kMonochromeUtf8, 90, 25, true},
@@ -224,6 +227,7 @@ TEST(TerminalRendererTest, RandomEditsKeepTheTerminalEqualToTheModel) {
     if (t.sizeTold) renderer.SetTerminalSize(t.columns, t.rows);
     VtScreen terminal(t.rows, t.columns, t.profile.capabilities.backgroundColourErase);
     terminal.SetLineFeedReturns(t.lineFeedReturns);
+    terminal.SetClearHomesCursor(t.clearHomesCursor);
     terminal.Feed(renderer.StartSequence());
     for (int step = 0; step < 400; ++step) {
       const int action = static_cast<int>(random() % 7);
@@ -281,28 +285,22 @@ TEST(TerminalRendererTest, BottomRightCellWithoutScrolling) {
   EXPECT_EQ(Difference(terminal, console.Screen(), kXtermUtf8), "");
 }
 
-// Insert mode's block cursor on a terminal that cannot change its cursor's
-// shape (ansi, a vt100): "INS" at the right end of row 25, in the field's
-// colours, while the block is visible; the line cursor puts those cells
-// back as the model has them. Terminals with cursor shapes show the block
-// and nothing else.
-TEST(TerminalRendererTest, InsertMarkerWhereTheCursorHasNoShapes) {
+// Insert mode's block cursor: "INS" at the right end of row 25, in the
+// field's colours, while the block is visible, on every terminal (many
+// that claim cursor shapes ignore them); the line cursor puts those cells
+// back as the model has them. Terminals with cursor shapes are asked for
+// the block as well.
+TEST(TerminalRendererTest, InsertMarkerOnEveryTerminal) {
   TerminalCapabilities vt100 = MonochromeCapabilities();
   vt100.cursorShapes = CursorShapeForm::kNone;
   const TerminalProfile vt100Profile{vt100, AsciiCharacterSet()};
-  struct MarkerCase {
-    const char* name;
-    TerminalProfile profile;
-    bool marker;
+  const std::pair<const char*, TerminalProfile> cases[] = {
+      {"ansi", kAnsiUtf8},   {"vt100", vt100Profile},          {"xterm", kXtermUtf8},
+      {"linux", kLinuxUtf8}, {"monochrome", kMonochromeUtf8},
   };
-  const MarkerCase cases[] = {
-      {"ansi", kAnsiUtf8, true},        {"vt100", vt100Profile, true},
-      {"xterm", kXtermUtf8, false},     {"linux", kLinuxUtf8, false},
-      {"monochrome", kMonochromeUtf8, false},
-  };
-  for (const MarkerCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    DrawnScreen screen(c.profile);
+  for (const auto& [name, profile] : cases) {
+    SCOPED_TRACE(name);
+    DrawnScreen screen(profile);
     // Row 25 as a screen may have it: text up to column 80 in two colours.
     screen.console.Locate(25, 61);
     screen.console.SetColor(14, 4);
@@ -321,23 +319,26 @@ TEST(TerminalRendererTest, InsertMarkerWhereTheCursorHasNoShapes) {
     ASSERT_EQ(before[0].glyph, "X");
 
     screen.console.Locate(7, 46, 1, 0, 15);  // Insert: the block
-    screen.Draw();
+    const std::string insert = screen.Draw();
     EXPECT_EQ(screen.Mismatch(), "");
     const std::string shown = screen.terminal.At(25, 78).glyph + screen.terminal.At(25, 79).glyph +
                               screen.terminal.At(25, 80).glyph;
-    EXPECT_EQ(shown, c.marker ? "INS" : "XYZ");
+    EXPECT_EQ(shown, "INS");
     const VtScreen::Cell& marker = screen.terminal.At(25, 78);
-    const VtScreen::Cell& shownBefore = c.marker ? field : before[0];
-    EXPECT_EQ(marker.reverse, shownBefore.reverse);
-    EXPECT_EQ(marker.foreground, shownBefore.foreground);
-    EXPECT_EQ(marker.background, shownBefore.background);
+    EXPECT_EQ(marker.reverse, field.reverse);
+    EXPECT_EQ(marker.foreground, field.foreground);
+    EXPECT_EQ(marker.background, field.background);
+    const std::string block = CursorShapeSequence(profile.capabilities, CursorShape::kBlock);
+    if (!block.empty()) {
+      EXPECT_NE(insert.find(block), std::string::npos);
+    }
     EXPECT_EQ(screen.terminal.Row(), 7) << "the cursor stays in the field";
     EXPECT_EQ(screen.terminal.Column(), 46);
 
     // Hidden while the key is handled: no marker either.
     screen.console.Locate({}, {}, 0);
     screen.Draw();
-    if (!c.profile.capabilities.cursorInvisible.empty()) {
+    if (!profile.capabilities.cursorInvisible.empty()) {
       EXPECT_EQ(screen.terminal.At(25, 78).glyph, "X");
     }
     screen.console.Locate(7, 46, 1, 0, 15);
@@ -402,7 +403,7 @@ TEST(TerminalRendererTest, SizeNoticeThenFullRedraw) {
   const ScreenModel model = AllCodesModel();
   terminal.Feed(renderer.Frame(model));
   const std::string notice = renderer.SizeNotice(78, 22);
-  EXPECT_NE(notice.find("Netmeridian needs an 80x25 terminal; this one is 78x22. Please enlarge it."),
+  EXPECT_NE(notice.find("Netmeridian needs an 80x24 terminal; this one is 78x22. Please enlarge it."),
             std::string::npos);
   terminal.Feed(notice);
   EXPECT_EQ(terminal.At(1, 1).glyph, "N");
@@ -427,7 +428,7 @@ TEST(TerminalRendererTest, SizeNoticeFitsANarrowTerminal) {
   }
   // The hint about status lines starts a line of its own.
   const std::vector<std::string> expected = {
-      "Netmeridian needs an 80x25 terminal;", "this one is 40x10. Please enlarge it.",
+      "Netmeridian needs an 80x24 terminal;", "this one is 40x10. Please enlarge it.",
       "Keys typed now are ignored.",
       "A terminal's status line may take a row:", "hide it, or choose an 80x25 screen.",
       "", "", "", "", ""};

@@ -174,6 +174,7 @@ void VtScreen::Sequence(std::string_view parameters, char intermediate, char fin
       if (values.size() != 1 || (values[0] != 0 && values[0] != 2)) break;
       for (int row = values[0] == 2 ? 1 : row_ + 1; row <= rows_; ++row) EraseInRow(row, 1, columns_);
       if (values[0] == 0) EraseInRow(row_, column_, columns_);
+      if (values[0] == 2 && clearHomesCursor_) row_ = column_ = 1;
       return;
     case 'm':
       Graphics(values);

@@ -35,6 +35,9 @@ class VtScreen {
   // which the program's raw mode does not switch off when the screen is
   // another terminal than the keyboard.
   void SetLineFeedReturns(bool returns) { lineFeedReturns_ = returns; }
+  // As DOS's ANSI.SYS and SyncTERM, whose ED 2 also takes the cursor to
+  // the top left (xterm's leaves it where it is).
+  void SetClearHomesCursor(bool homes) { clearHomesCursor_ = homes; }
 
   const Cell& At(int row, int column) const;
   int Row() const { return row_; }
@@ -62,6 +65,7 @@ class VtScreen {
   int columns_;
   bool backgroundColourErase_;
   bool lineFeedReturns_ = false;
+  bool clearHomesCursor_ = false;
   std::vector<Cell> cells_;
   Cell pen_;
   int row_ = 1;

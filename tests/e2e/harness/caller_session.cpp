@@ -73,7 +73,7 @@ CallerSession::~CallerSession() {
     Reap(true);
   }
   for (int descriptor : {callerRead_, link_ == Link::kPipes ? callerWrite_ : -1, doorIn_, doorOut_,
-                         doorEnd_, errorRead_, pidfd_}) {
+                         doorEnd_, errorRead_, pidfd_, outputProbe_}) {
     if (descriptor >= 0) ::close(descriptor);
   }
 }
@@ -114,6 +114,9 @@ void CallerSession::Start(Options options) {
   }
   ::close(errors[1]);
   if (nullDevice >= 0) ::close(nullDevice);
+  // A copy of the program's output end, to ask whether it takes more
+  // (ProgramOutput); it goes once the program has ended.
+  outputProbe_ = ::fcntl(link_ == Link::kPipes ? doorOut_ : doorEnd_, F_DUPFD_CLOEXEC, 3);
   // The program holds its ends now; ours would keep a hang-up from being
   // seen.
   for (int* descriptor : {&doorIn_, &doorOut_, &doorEnd_}) {
@@ -224,6 +227,8 @@ void CallerSession::Reap(bool block) {
   if (exit_ || pid_ <= 0) return;
   if (const std::optional<int> status = CollectChild(pid_, block)) {
     exit_ = ExitStatus::FromWait(*status);
+    if (outputProbe_ >= 0) ::close(outputProbe_);
+    outputProbe_ = -1;
   }
 }
 

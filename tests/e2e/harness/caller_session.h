@@ -43,6 +43,11 @@ class CallerSession {
   // The descriptor number of the door's end of the connection, as the
   // program will inherit it (kTelnetSocket).
   int SocketHandle() const { return doorEnd_; }
+  // A copy of the program's end of what it writes to the caller (the
+  // screen's pipe, or the connection), for TakesNoMore; -1 before the start
+  // and once the program has ended.
+  int ProgramOutput() const { return outputProbe_; }
+  pid_t Pid() const { return pid_; }
   void Start(Options options);
 
   // Bytes as the caller's terminal sends them; for telnet the test writes
@@ -72,7 +77,6 @@ class CallerSession {
                                        milliseconds deadline = kDefaultDeadline);
 
   const VtermScreen& Screen() const { return *screen_; }
-  pid_t Pid() const { return pid_; }
   // Every byte that came over the wire, as it came.
   const std::string& Wire() const { return wire_; }
   // The wire after telnet decoding (IAC IAC as one 255), still code page 437.
@@ -97,6 +101,7 @@ class CallerSession {
   int doorOut_ = -1;
   int doorEnd_ = -1;      // ... or of the connection
   int errorRead_ = -1;
+  int outputProbe_ = -1;  // see ProgramOutput
   pid_t pid_ = -1;
   int pidfd_ = -1;
   bool cp437_ = true;

@@ -5,8 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <iterator>
 
 extern char** environ;
 
@@ -18,7 +20,9 @@ std::vector<std::string> MergedEnvironment(
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string_view text(*entry);
     const std::string name(text.substr(0, text.find('=')));
-    if (overrides.count(name) == 0) merged.emplace_back(text);
+    const bool inherited = std::find(std::begin(kInheritedVariables), std::end(kInheritedVariables),
+                                     name) != std::end(kInheritedVariables);
+    if (inherited && overrides.count(name) == 0) merged.emplace_back(text);
   }
   for (const auto& [name, value] : overrides) {
     if (value) merged.push_back(name + "=" + *value);

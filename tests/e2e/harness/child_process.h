@@ -10,8 +10,16 @@
 // pty or on pipes and sockets.
 namespace netmeridian::e2e {
 
-// The test's environment with `overrides` applied: a value sets a
-// variable, nullopt removes it.
+// The variables a child takes from the test's own environment: what finds
+// programs and runs them (PATH, HOME, the user's name) and how a sanitizer
+// build reports (its *SAN_OPTIONS). Nothing else of the developer's shell
+// reaches a child: no locale, TERM, NO_COLOR, ESCDELAY, SSH_*, TMPDIR or
+// NETMERIDIAN_*; a test that wants one sets it.
+inline constexpr std::string_view kInheritedVariables[] = {
+    "PATH", "HOME", "USER", "LOGNAME", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"};
+
+// A child's whole environment: the inherited variables above with
+// `overrides` applied (a value sets a variable, nullopt removes it).
 std::vector<std::string> MergedEnvironment(
     const std::map<std::string, std::optional<std::string>>& overrides);
 // argv-style pointers into `texts`, ending in nullptr.

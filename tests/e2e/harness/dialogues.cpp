@@ -1,6 +1,9 @@
 #include "e2e/harness/dialogues.h"
 
 #include <fcntl.h>
+#include <linux/sock_diag.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,6 +93,54 @@ signup::Applicant CardApplicant() {
   return applicant;
 }
 
+signup::Applicant NumberedApplicant(int index) {
+  signup::Applicant applicant = CardApplicant();
+  const std::string number = (index < 10 ? "0" : "") + std::to_string(index);
+  applicant.name = std::string("Applicant ") + static_cast<char>('A' + index) + " Numbered";
+  applicant.socialSecurityNumber = "9876543" + number;
+  applicant.cardNumber = "41119999999999" + number;
+  return applicant;
+}
+
+::testing::AssertionResult StartRunsPrintingAtOnce(int count, const ProgramOptions& together,
+                                                   RunsPrintingAtOnce& runs) {
+  for (int index = 0; index < count; ++index) {
+    runs.alone.push_back(std::make_unique<ProgramSession>());
+    runs.together.push_back(std::make_unique<ProgramSession>(together));
+    for (ProgramSession* session : {runs.alone.back().get(), runs.together.back().get()}) {
+      ::testing::AssertionResult step =
+          signup::ReachApplicantForm(*session, signup::Account::kLeisureTime);
+      if (step) {
+        step = signup::FillApplicantForm(*session, NumberedApplicant(index),
+                                         signup::Account::kLeisureTime);
+      }
+      if (!step) return step << " (applicant " << index << ")";
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+void PrintAtOnce(RunsPrintingAtOnce& runs) {
+  for (auto* group : {&runs.together, &runs.alone}) {
+    for (auto& session : *group) signup::AnswerReadyPrompt(*session, signup::Account::kLeisureTime);
+  }
+}
+
+::testing::AssertionResult LookUpAndLeave(PtySession& session, milliseconds startDeadline) {
+  ::testing::AssertionResult step = session.WaitUntil("the start screen", ShowsBanner, startDeadline);
+  if (!step) return step;
+  session.Send(" ");
+  if (!(step = session.WaitUntil("the menu", ShowsMenuAwaitingChoice))) return step;
+  session.Send("5\r");
+  if (!(step = session.WaitUntil("the lookup's prompt", ShowsLookupPrompt))) return step;
+  session.Send("999\r");
+  if (!(step = session.WaitUntil("the menu again", ShowsMenuAwaitingChoice))) return step;
+  session.Send("7\r");
+  return session.WaitUntil("the thank-you line", [](const VtermScreen& screen) {
+    return AnyRowContains(screen, kThankYou);
+  });
+}
+
 ::testing::AssertionResult SignUpToReadyPrompt(ProgramSession& session, signup::Account account) {
   ::testing::AssertionResult step = signup::ReachApplicantForm(session, account);
   if (step) step = signup::FillApplicantForm(session, CardApplicant(), account);
@@ -144,6 +195,19 @@ Picture PictureOf(const VtermScreen& screen) {
   return picture;
 }
 
+Seen SeenOn(const VtermScreen& screen) {
+  Picture picture = PictureOf(screen);
+  return Seen{std::move(picture.rows), std::move(picture.colours), picture.cursorRow,
+              picture.cursorColumn};
+}
+
+std::string WriteAnsiDropFile(const test_support::TempFolder& folder) {
+  const std::string path = (folder.Path() / "DOOR32.SYS").string();
+  std::ofstream(path, std::ios::binary)
+      << "0\r\n0\r\n38400\r\nHost BBS\r\n1\r\nAda Caller\r\nada\r\n20\r\n60\r\n1\r\n2\r\n";
+  return path;
+}
+
 PtyOptions ProgramUnderShell(const test_support::TempFolder& folder, std::string script,
                              std::vector<std::string> arguments) {
   PtyOptions options;
@@ -172,6 +236,16 @@ int StuckPrinter::Waiting() const {
   int bytes = 0;
   ::ioctl(reader_, FIONREAD, &bytes);
   return bytes;
+}
+
+bool StuckPrinter::Full() const {
+  // A writer's end of its own for the question: the reader is there, so
+  // the open does not wait.
+  const int writer = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (writer < 0) return false;
+  const bool full = TakesNoMore(writer);
+  ::close(writer);
+  return full;
 }
 
 std::string StuckPrinter::TakeAll() {
@@ -265,15 +339,21 @@ std::vector<std::vector<int>> SgrParameterLists(std::string_view output) {
   return lists;
 }
 
-std::optional<char> ProcessState(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return std::nullopt;
-  // The command name in parentheses may hold blanks: the state follows the
-  // last ')'.
-  const std::size_t close = line.rfind(')');
-  if (close == std::string::npos || close + 2 >= line.size()) return std::nullopt;
-  return line[close + 2];
+bool TakesNoMore(int descriptor) {
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0) return false;
+  if (S_ISSOCK(status.st_mode)) {
+    std::uint32_t memory[SK_MEMINFO_VARS] = {};
+    socklen_t length = sizeof memory;
+    if (::getsockopt(descriptor, SOL_SOCKET, SO_MEMINFO, memory, &length) != 0) return false;
+    return memory[SK_MEMINFO_WMEM_QUEUED] >= memory[SK_MEMINFO_SNDBUF];
+  }
+  pollfd writable{descriptor, POLLOUT, 0};
+  return ::poll(&writable, 1, 0) == 0;
+}
+
+bool BlockedOnOutput(pid_t pid, int output) {
+  return TakesNoMore(output) && ProcessState(pid) == 'S';
 }
 
 std::optional<pid_t> WaitForChild(pid_t pid, milliseconds deadline) {

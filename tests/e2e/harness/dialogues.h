@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "e2e/harness/program_session.h"
 #include "e2e/harness/pty_session.h"
 #include "e2e/harness/signup_dialogue.h"
+#include "support/process_state.h"
 #include "support/temp_folder.h"
 
 // Key scripts that walk the program to its ways out, as a user does;
@@ -25,6 +27,10 @@ inline constexpr std::string_view kLookupPrompt = "Enter area code to display  (
 
 // An applicant who pays by card; for a Leisure Time account, 30 hours.
 signup::Applicant CardApplicant();
+// CardApplicant with a name, a social security number and a card number of
+// applicant `index`'s own (0 to 25), so that a piece of one printout inside
+// another shows.
+signup::Applicant NumberedApplicant(int index);
 // The whole signup of that kind with CardApplicant, up to the ready prompt,
 // before anything is printed.
 ::testing::AssertionResult SignUpToReadyPrompt(ProgramSession& session, signup::Account account);
@@ -35,8 +41,28 @@ signup::Applicant CardApplicant();
 // ... or "N" to it and "N" to the proceed question.
 ::testing::AssertionResult DeclineToProceed(ProgramSession& session);
 
+// Runs that print at the same moment, applicant `index` (NumberedApplicant)
+// in two runs each: `alone` printing to a file of its own, for the printout
+// it should give, and `together` with the settings under test.
+struct RunsPrintingAtOnce {
+  std::vector<std::unique_ptr<ProgramSession>> alone;
+  std::vector<std::unique_ptr<ProgramSession>> together;
+};
+// Starts `count` such pairs of Leisure Time signups and takes each to its
+// ready prompt ...
+::testing::AssertionResult StartRunsPrintingAtOnce(int count, const ProgramOptions& together,
+                                                   RunsPrintingAtOnce& runs);
+// ... and then answers every ready prompt at once, so that they all print.
+void PrintAtOnce(RunsPrintingAtOnce& runs);
+
 // The lookup's prompt on row 7 with the cursor in its field (column 45).
 bool ShowsLookupPrompt(const VtermScreen& screen);
+
+// A caller's short visit, as a login or a door host runs the program: from
+// the start screen a key to the menu, the lookup (its phone list found)
+// left with 999, and choice 7, up to the thank-you line.
+::testing::AssertionResult LookUpAndLeave(PtySession& session,
+                                          milliseconds startDeadline = kDefaultDeadline);
 
 // Everything a user sees of the 80x25 screen: text, colours, blinking and
 // the cursor.
@@ -50,6 +76,21 @@ struct Picture {
   friend bool operator==(const Picture&, const Picture&) = default;
 };
 Picture PictureOf(const VtermScreen& screen);
+// The same but for the cursor's look (its shape and whether it shows),
+// which an ANSI-BBS terminal does not set and which follows the text of a
+// screen a test waits for.
+struct Seen {
+  std::vector<std::string> rows;
+  std::vector<int> colours;
+  int cursorRow = 0;
+  int cursorColumn = 0;
+  friend bool operator==(const Seen&, const Seen&) = default;
+};
+Seen SeenOn(const VtermScreen& screen);
+
+// A DOOR32.SYS in `folder` for an ANSI caller on node 2 with an hour left,
+// on the door's standard input and output; gives its path.
+std::string WriteAnsiDropFile(const test_support::TempFolder& folder);
 
 // The program started by `/bin/sh -c script program arguments...` on a
 // pty, in `folder`, with the environment that ProgramSession gives it.
@@ -72,6 +113,8 @@ class StuckPrinter {
   std::string Path() const { return path_.string(); }
   // The bytes printed and not yet taken.
   int Waiting() const;
+  // The FIFO takes no byte more now (TakesNoMore of a writer's end).
+  bool Full() const;
   // Everything there is to read now.
   std::string TakeAll();
 
@@ -100,7 +143,17 @@ std::vector<std::vector<int>> SgrParameterLists(std::string_view output);
 
 // The state letter of /proc/PID/stat ('S' sleeping, 'T' stopped, ...);
 // empty when the process has gone.
-std::optional<char> ProcessState(pid_t pid);
+using test_support::ProcessState;
+// Whether a write on `descriptor` would take nothing now: an end of what
+// the program writes to that the test holds as well (a pipe's or FIFO's
+// writing end, a pty's program side, a socket). A socket takes no more
+// once its send buffer is spent, so the program's next write gets EAGAIN;
+// a pipe or pty once it polls as not writable.
+bool TakesNoMore(int descriptor);
+// The program waits to write: it sleeps while `output` (as TakesNoMore)
+// takes nothing. Neither the program's wait channel nor its descriptors
+// are needed, which a program that is not dumpable keeps from all but root.
+bool BlockedOnOutput(pid_t pid, int output);
 // The first child of `pid`, once it has one (within the deadline).
 std::optional<pid_t> WaitForChild(pid_t pid, milliseconds deadline = kDefaultDeadline);
 // Polls `condition` every few milliseconds up to the deadline: for facts

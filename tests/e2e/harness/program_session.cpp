@@ -17,7 +17,8 @@ PtyOptions ProgramSession::Prepare(const std::filesystem::path& folder, ProgramO
   }
 
   PtyOptions pty;
-  pty.arguments.push_back(NETMERIDIAN_BINARY);
+  pty.arguments = options.launcher;
+  pty.arguments.push_back(options.binary.empty() ? std::string(NETMERIDIAN_BINARY) : options.binary);
   pty.arguments.insert(pty.arguments.end(), options.arguments.begin(), options.arguments.end());
   pty.environment["TERM"] = "xterm-256color";
   pty.environment["LC_ALL"] = "C.UTF-8";
@@ -34,6 +35,8 @@ PtyOptions ProgramSession::Prepare(const std::filesystem::path& folder, ProgramO
   pty.terminalPrinter = options.terminalPrinter;
   pty.printerStatus = options.printerStatus;
   pty.screenCharset = options.screenCharset;
+  pty.behaviour = options.behaviour;
+  pty.twin = options.twin;
   return pty;
 }
 

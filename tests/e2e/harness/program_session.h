@@ -35,9 +35,17 @@ struct ProgramOptions {
   // list that comes with the sources, if there is one.
   std::optional<std::string> phoneList;
   std::vector<std::string> arguments;  // after the program's path
+  // What the program is started through, before its path: a program that
+  // hands the process on with exec, such as `env --ignore-signal=CHLD`.
+  std::vector<std::string> launcher;
   bool terminalPrinter = false;        // see PtyOptions::terminalPrinter
   PrinterStatusAnswer printerStatus = PrinterStatusAnswer::kReady;  // as PtyOptions
   std::string screenCharset;  // see PtyOptions
+  TerminalBehaviour behaviour;                // see PtyOptions
+  std::optional<TerminalBehaviour> twin;      // see PtyOptions
+  // The program to run; empty: the one this build made (a benchmark
+  // compares it with another).
+  std::string binary;
 };
 
 // The real program on a pseudo-terminal, started in a fresh folder of its

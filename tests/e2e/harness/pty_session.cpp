@@ -121,7 +121,12 @@ PtySession::PtySession(PtyOptions options)
   if (::tcgetattr(slave_, &settingsBefore_) != 0) Fail("tcgetattr");
 
   screen_ = std::make_unique<VtermScreen>(
-      options.rows, options.columns, [this](std::string_view reply) { WriteAll(master_, reply); });
+      options.rows, options.columns, [this](std::string_view reply) { WriteAll(master_, reply); },
+      options.behaviour);
+  if (options.twin) {
+    twin_ = std::make_unique<VtermScreen>(
+        options.rows, options.columns, [](std::string_view) {}, *options.twin);
+  }
   if (!options.screenCharset.empty()) toScreen_ = ScreenConverter(options.screenCharset);
 
   std::vector<std::string> arguments = options.arguments;
@@ -166,12 +171,18 @@ void PtySession::Drain() {
     const std::string_view bytes(buffer, static_cast<std::size_t>(count));
     bytesWritten_ += bytes.size();
     output_.append(bytes);
-    // The terminal's printer takes its part first; the rest is read in the
-    // terminal's character set.
-    const std::string shown = terminalPrinter_ ? printerFilter_.Feed(bytes) : std::string(bytes);
-    screen_->Feed(toScreen_ ? toScreen_(shown) : shown);
-    if (terminalPrinter_) WriteAll(master_, printerFilter_.TakeReplies());
+    Show(bytes);
   }
+}
+
+void PtySession::Show(std::string_view bytes) {
+  // The terminal's printer takes its part first; the rest is read in the
+  // terminal's character set.
+  const std::string shown = terminalPrinter_ ? printerFilter_.Feed(bytes) : std::string(bytes);
+  const std::string seen = toScreen_ ? toScreen_(shown) : shown;
+  screen_->Feed(seen);
+  if (twin_) twin_->Feed(seen);
+  if (terminalPrinter_) WriteAll(master_, printerFilter_.TakeReplies());
 }
 
 void PtySession::Reap(bool block) {
@@ -274,6 +285,7 @@ std::optional<ExitStatus> PtySession::WaitForExit(milliseconds deadline) {
 void PtySession::Resize(int rows, int columns) {
   Drain();
   screen_->Resize(rows, columns);
+  if (twin_) twin_->Resize(rows, columns);
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(columns);
@@ -285,12 +297,17 @@ void PtySession::LendMaster(const std::function<std::string(int master)>& use) {
   const std::string notForIt = use(master_);
   bytesWritten_ += notForIt.size();
   output_.append(notForIt);
-  screen_->Feed(terminalPrinter_ ? printerFilter_.Feed(notForIt) : notForIt);
-  if (terminalPrinter_) WriteAll(master_, printerFilter_.TakeReplies());
+  Show(notForIt);
 }
 
 void PtySession::SendSignal(int signalNumber) {
   if (!exit_) ::kill(pid_, signalNumber);
+}
+
+void PtySession::HangUp() {
+  Drain();
+  if (master_ >= 0) ::close(master_);
+  master_ = -1;
 }
 
 void PtySession::StopOutput(bool stopped) { ::tcflow(slave_, stopped ? TCOOFF : TCOON); }

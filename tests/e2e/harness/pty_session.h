@@ -40,8 +40,9 @@ std::ostream& operator<<(std::ostream& out, const ExitStatus& status);
 
 struct PtyOptions {
   std::vector<std::string> arguments;  // arguments[0] is the program's path
-  // Variables set (a value) or removed (nullopt) on top of the test's own
-  // environment.
+  // Variables set (a value) or removed (nullopt) on top of the few the
+  // child inherits (kInheritedVariables): the child sees nothing else of
+  // the test's environment.
   std::map<std::string, std::optional<std::string>> environment;
   std::string workingDirectory;  // empty: the test's own
   int rows = 25;
@@ -64,6 +65,11 @@ struct PtyOptions {
   // name): what the program writes is read in it, as such a terminal
   // reads it. Output() keeps the bytes as they were written.
   std::string screenCharset;
+  // How the terminal differs from libvterm's xterm.
+  TerminalBehaviour behaviour;
+  // A second terminal that shows the same bytes, for tests that compare
+  // two kinds of terminal; its answers to queries go nowhere.
+  std::optional<TerminalBehaviour> twin;
 };
 
 // A program running on a pseudo-terminal, seen through libvterm. The pty's
@@ -115,10 +121,22 @@ class PtySession {
   void StopOutput(bool stopped);
   // Bytes sent to the program that it has not read yet.
   int UnreadInput() const;
+  // The program's own end of the pty, which the harness holds open too: what
+  // is written on it shows on the screen as another program's output on the
+  // same terminal would, and it is the terminal to ask about (fstat, ioctl).
+  // No /proc/PID/fd/N is needed, which a program that is not dumpable keeps
+  // from everyone but root.
+  int Terminal() const { return slave_; }
+  // Hangs the terminal up as closing its window does: the harness closes
+  // its end of the pty, and the program's terminal is hung up. Screen() is
+  // then what it was; the program's end can still be waited for.
+  void HangUp();
   // Whether the program's death by signal wrote a core dump.
   bool DumpedCore() const { return dumpedCore_; }
 
   const VtermScreen& Screen() const { return *screen_; }
+  // The second terminal of PtyOptions::twin; null without one.
+  const VtermScreen* Twin() const { return twin_.get(); }
   pid_t Pid() const { return pid_; }
   // Every byte the program wrote to the terminal so far.
   std::size_t BytesWritten() const { return bytesWritten_; }
@@ -141,6 +159,8 @@ class PtySession {
  private:
   // Reads what is waiting, without blocking, into the screen.
   void Drain();
+  // Shows bytes the program wrote on the screen (and the twin's).
+  void Show(std::string_view bytes);
   // One poll of the pty and the program's end, for at most `timeout`.
   void PollOnce(milliseconds timeout);
   void Reap(bool block);
@@ -153,6 +173,7 @@ class PtySession {
   std::optional<ExitStatus> exit_;
   bool dumpedCore_ = false;
   std::unique_ptr<VtermScreen> screen_;
+  std::unique_ptr<VtermScreen> twin_;
   // Converts the program's bytes from `screenCharset` to UTF-8; empty
   // when the terminal is a UTF-8 one.
   std::function<std::string(std::string_view)> toScreen_;

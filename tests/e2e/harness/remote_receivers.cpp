@@ -21,7 +21,6 @@
 
 #include "e2e/harness/child_process.h"
 
-extern char** environ;
 
 namespace netmeridian::e2e {
 
@@ -31,12 +30,11 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// sz's ZFIN, a hex header. ZDLE never stands unescaped in a data frame, so
-// this can only be the header itself. What sz says after it, hex headers
-// and the closing "OO", holds no ESC; the program's own output, once it has
-// the terminal back, begins with an escape sequence (keypad transmit, auto-
-// wrap off). So the first ESC after sz's ZFIN is the program again.
-constexpr std::string_view kSenderFinished = "**\x18" "B08";
+// The program's ZRQINIT, and the ZFIN and "OO" that close its session
+// (hex headers; ZDLE never stands unescaped in data). What follows the
+// "OO" is the program's screen again.
+constexpr std::string_view kOffer = "**\x18" "B00";
+constexpr std::string_view kSessionClosed = "**\x18" "B0800000000022d\r\x8aOO";
 
 int MillisecondsLeft(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
@@ -47,16 +45,10 @@ int MillisecondsLeft(Clock::time_point deadline) {
 class Child {
  public:
   Child(std::vector<std::string> arguments, posix_spawn_file_actions_t* actions,
-        const std::vector<std::string>& extraEnvironment = {}) {
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
-    environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
-    std::vector<char*> argumentPointers;
-    for (std::string& argument : arguments) argumentPointers.push_back(argument.data());
-    argumentPointers.push_back(nullptr);
-    std::vector<char*> environmentPointers;
-    for (std::string& entry : environment) environmentPointers.push_back(entry.data());
-    environmentPointers.push_back(nullptr);
+        const std::map<std::string, std::optional<std::string>>& environmentSet = {}) {
+    std::vector<std::string> environment = MergedEnvironment(environmentSet);
+    std::vector<char*> argumentPointers = Pointers(arguments);
+    std::vector<char*> environmentPointers = Pointers(environment);
     if (posix_spawnp(&pid_, argumentPointers[0], actions, nullptr, argumentPointers.data(),
                      environmentPointers.data()) != 0) {
       pid_ = -1;
@@ -100,7 +92,7 @@ void WriteSome(int descriptor, std::string& pending) {
 }
 
 // The same for the socket to rz, which may have ended: EPIPE, not SIGPIPE.
-void SendSome(int socket, std::string& pending) {
+void SendSomeTo(int socket, std::string& pending) {
   if (pending.empty()) return;
   const ssize_t sent = ::send(socket, pending.data(), pending.size(), MSG_NOSIGNAL);
   if (sent > 0) pending.erase(0, static_cast<std::size_t>(sent));
@@ -124,29 +116,6 @@ std::string WithCrBeforeLf(std::string_view bytes) {
   return converted;
 }
 
-// What follows sz's ZRQINIT in `afterRz` (what came after its "rz\r"): a
-// terminal that starts its download on this header has taken it, and
-// answers with one ZRINIT of its own. lrzsz's rz answers a ZRQINIT with a
-// second ZRINIT, and the extra answer puts every later reply of the
-// handshake one step behind, which a real caller's program does not do.
-std::string AfterTheOffer(std::string_view afterRz) {
-  constexpr std::string_view kZrqinit = "**\x18" "B00";
-  const std::size_t header = afterRz.find(kZrqinit);
-  if (header == std::string_view::npos) return std::string(afterRz);
-  std::size_t end = header + kZrqinit.size();
-  // Twelve hex digits of flags and CRC, then CR, LF with its top bit set,
-  // and XON; whatever of it has come yet.
-  std::size_t hex = 0;
-  while (end < afterRz.size() && hex < 12 && std::isxdigit(static_cast<unsigned char>(afterRz[end]))) {
-    ++end;
-    ++hex;
-  }
-  for (const char byte : {'\r', '\x8a', '\x11'}) {
-    if (end < afterRz.size() && afterRz[end] == byte) ++end;
-  }
-  return std::string(afterRz.substr(end));
-}
-
 }  // namespace
 
 bool ProgramInPath(std::string_view program) {
@@ -157,18 +126,59 @@ bool ProgramInPath(std::string_view program) {
 ::testing::AssertionResult AwaitZmodemOffer(PtySession& session, milliseconds deadline) {
   return session.WaitUntil(
       "a ZMODEM offer (ZRQINIT)",
-      [&session](const VtermScreen&) { return session.Output().find("\x18" "B00") != std::string::npos; },
+      [&session](const VtermScreen&) { return session.Output().find(kOffer) != std::string::npos; },
       deadline);
 }
 
-::testing::AssertionResult ReceiveWithRz(PtySession& session, const fs::path& folder,
-                                         const RzLine& rzLine) {
+namespace {
+
+std::size_t OffersIn(std::string_view output) {
+  std::size_t offers = 0;
+  for (std::size_t at = output.find(kOffer); at != std::string_view::npos;
+       at = output.find(kOffer, at + 1)) {
+    ++offers;
+  }
+  return offers;
+}
+
+}  // namespace
+
+std::size_t ZmodemOffers(const PtySession& session) { return OffersIn(session.Output()); }
+std::size_t ZmodemOffers(const CallerSession& session) { return OffersIn(session.Data()); }
+
+namespace {
+
+// The caller's side of a door's telnet socket: IAC doubled. The program
+// sends no other command in a door.
+std::string TelnetEncoded(std::string_view bytes) {
+  std::string encoded;
+  for (const char byte : bytes) {
+    encoded += byte;
+    if (byte == '\xff') encoded += byte;
+  }
+  return encoded;
+}
+
+// The program's ends of the line: where its bytes come from and where the
+// caller's go; on a telnet socket, coded.
+struct ProgramEnds {
+  int from = -1;
+  int to = -1;
+  bool telnet = false;
+};
+
+// Relays between the program and rz, started in `folder`, as ReceiveWithRz
+// says; `toRz` is what rz gets first. Returns what the program wrote after
+// its session was closed (wire bytes), for the screen; `status` is rz's.
+std::string RelayToRz(const ProgramEnds& program, const fs::path& folder, const RzLine& rzLine,
+                      std::string toRz, ::testing::AssertionResult& result) {
   const auto onTheWay = [&rzLine](std::string_view bytes) {
     return rzLine.hostAddsCrBeforeLf ? WithCrBeforeLf(bytes) : std::string(bytes);
   };
   int ends[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
-    return ::testing::AssertionFailure() << "socketpair: " << std::strerror(errno);
+    result = ::testing::AssertionFailure() << "socketpair: " << std::strerror(errno);
+    return {};
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -183,85 +193,133 @@ bool ProgramInPath(std::string_view program) {
   ::fcntl(line, F_SETFL, ::fcntl(line, F_GETFL) | O_NONBLOCK);
   if (!rz.Started()) {
     ::close(line);
-    return ::testing::AssertionFailure() << "rz could not be started";
+    result = ::testing::AssertionFailure() << "rz could not be started";
+    return {};
   }
-
-  // What followed the offer in what the harness has read already goes to
-  // rz first; the offer itself has started it.
-  const std::string& output = session.Output();
-  const std::size_t offer = output.rfind("rz\r");
-  std::string toRz =
-      offer == std::string::npos ? "" : onTheWay(AfterTheOffer(output.substr(offer + 3)));
+  toRz = onTheWay(toRz);
   std::string toProgram;
-  std::string fromProgram;
-  std::optional<int> status;
+  std::string fromProgram;  // decoded
+  bool afterIac = false;
+  bool cut = false;
+  bool rzEnded = false;
+  std::size_t passed = 0;
+  std::size_t closed = std::string::npos;  // just after the program's "OO"
   const Clock::time_point end = Clock::now() + rzLine.deadline;
-  session.LendMaster([&](int master) {
-    bool rzEnded = false;
-    std::size_t senderFinished = std::string::npos;  // just after sz's ZFIN
-    std::size_t programAgain = std::string::npos;
-    while (!rzEnded && MillisecondsLeft(end) > 0) {
-      // Once the program has the terminal back, its output is left for the
-      // screen, unread.
-      const short fromMaster = programAgain == std::string::npos ? POLLIN : 0;
-      pollfd watched[3] = {
-          {master, static_cast<short>(fromMaster | (toProgram.empty() ? 0 : POLLOUT)), 0},
-          {line, static_cast<short>(POLLIN | (toRz.empty() ? 0 : POLLOUT)), 0},
-          {rz.PidDescriptor(), POLLIN, 0}};
-      if (::poll(watched, 3, MillisecondsLeft(end)) <= 0) continue;
-      if ((watched[0].revents & POLLIN) != 0 && programAgain == std::string::npos) {
-        const std::size_t before = fromProgram.size();
-        ReadSome(master, fromProgram);
-        if (senderFinished == std::string::npos) {
-          const std::size_t overlap = std::min(before, kSenderFinished.size());
-          const std::size_t header = fromProgram.find(kSenderFinished, before - overlap);
-          if (header != std::string::npos) senderFinished = header + kSenderFinished.size();
-        }
-        if (senderFinished != std::string::npos) {
-          programAgain = fromProgram.find('\x1b', std::max(before, senderFinished));
-        }
-        if (programAgain == std::string::npos) {
-          toRz += onTheWay(std::string_view(fromProgram).substr(before));
-        } else {
-          // sz has ended. lrzsz's sz over a pty now and then ends its
-          // session without the "OO" that rz waits for after its ZFIN
-          // (seen with sz and rz alone as well: as it ends, sz flushes its
-          // terminal both ways, which on a pty drops what the far end has
-          // not read yet): rz gets it here, so that it ends at once instead
-          // of after its timeouts. None of the program's bytes go to rz: a
-          // byte other than 'O' makes it drop what it has read, send its
-          // ZFIN again and wait ten seconds more for an "OO".
-          if (programAgain > before) {
-            toRz += onTheWay(std::string_view(fromProgram).substr(before, programAgain - before));
-          }
-          toRz += "OO";
-        }
-      }
-      if ((watched[1].revents & POLLIN) != 0) ReadSome(line, toProgram);
-      SendSome(line, toRz);
-      // Once sz has ended, what rz still says would be typed into the
-      // program (or the shell after it): it is not passed on.
-      if (programAgain == std::string::npos) {
-        WriteSome(master, toProgram);
-      } else {
-        toProgram.clear();
-      }
-      rzEnded = watched[2].revents != 0;
+  // The caller's program's bytes, coded for the line.
+  const auto fromRz = [&program](std::string_view bytes) {
+    return program.telnet ? TelnetEncoded(bytes) : std::string(bytes);
+  };
+  if (rzLine.start == RzLine::Start::kBeforeTheOffer) {
+    // rz's first answer reaches the program before anything goes to rz.
+    while (toProgram.empty() && MillisecondsLeft(end) > 0) {
+      pollfd ready{line, POLLIN, 0};
+      if (::poll(&ready, 1, MillisecondsLeft(end)) > 0) ReadSome(line, toProgram);
     }
-    if (programAgain == std::string::npos) {
-      // rz's last words go to sz before the line is given back.
-      while (ReadSome(line, toProgram) && !toProgram.empty()) WriteSome(master, toProgram);
-      WriteSome(master, toProgram);
+    std::string keys = fromRz(toProgram);
+    toProgram.clear();
+    while (!keys.empty() && MillisecondsLeft(end) > 0) {
+      pollfd ready{program.to, POLLOUT, 0};
+      if (::poll(&ready, 1, MillisecondsLeft(end)) > 0) WriteSome(program.to, keys);
     }
-    status = rz.Reap(rzEnded);
-    return programAgain == std::string::npos ? std::string() : fromProgram.substr(programAgain);
-  });
-  ::close(line);
-  if (!status) return ::testing::AssertionFailure() << "rz still ran at the deadline";
-  if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
-    return ::testing::AssertionFailure() << "rz ended with wait status " << *status;
   }
-  return ::testing::AssertionSuccess();
+  while (!rzEnded && !cut && MillisecondsLeft(end) > 0) {
+    // Once the program's session is closed, its output is left for the
+    // screen, unread.
+    const short fromMaster = closed == std::string::npos ? POLLIN : 0;
+    const bool sameEnd = program.from == program.to;
+    const short toMaster = toProgram.empty() ? 0 : POLLOUT;
+    pollfd watched[4] = {
+        {program.from, static_cast<short>(fromMaster | (sameEnd ? toMaster : 0)), 0},
+        {line, static_cast<short>(POLLIN | (toRz.empty() ? 0 : POLLOUT)), 0},
+        {rz.PidDescriptor(), POLLIN, 0},
+        {sameEnd ? -1 : program.to, toMaster, 0}};
+    if (::poll(watched, 4, MillisecondsLeft(end)) <= 0) continue;
+    if ((watched[0].revents & POLLIN) != 0 && closed == std::string::npos) {
+      const std::size_t before = fromProgram.size();
+      std::string wire;
+      ReadSome(program.from, wire);
+      if (rzLine.wire != nullptr) *rzLine.wire += wire;
+      for (const char byte : wire) {
+        if (program.telnet && byte == '\xff' && !afterIac) {
+          afterIac = true;
+          continue;
+        }
+        afterIac = false;
+        fromProgram += byte;
+      }
+      const std::size_t overlap = std::min(before, kSessionClosed.size());
+      const std::size_t header = fromProgram.find(kSessionClosed, before - overlap);
+      if (header != std::string::npos) closed = header + kSessionClosed.size();
+      const std::size_t upTo = std::min(closed, fromProgram.size());
+      if (upTo > before) {
+        toRz += onTheWay(std::string_view(fromProgram).substr(before, upTo - before));
+        passed += upTo - before;
+      }
+      if (rzLine.cutAfter > 0 && passed >= rzLine.cutAfter) cut = true;
+    }
+    if ((watched[1].revents & POLLIN) != 0) {
+      std::string said;
+      ReadSome(line, said);
+      toProgram += fromRz(said);
+    }
+    SendSomeTo(line, toRz);
+    WriteSome(program.to, toProgram);
+    rzEnded = watched[2].revents != 0;
+  }
+  if (!cut) {
+    // rz's last words go to the program before the line is given back.
+    std::string said;
+    while (ReadSome(line, said) && !said.empty()) {
+      toProgram += fromRz(said);
+      said.clear();
+    }
+    WriteSome(program.to, toProgram);
+  }
+  if (cut) rz.Stop();
+  const std::optional<int> status = rz.Reap(rzEnded || cut);
+  ::close(line);
+  if (rzLine.bytesToRz != nullptr) *rzLine.bytesToRz = passed;
+  if (cut) {
+    result = ::testing::AssertionSuccess();
+  } else if (!status) {
+    result = ::testing::AssertionFailure() << "rz still ran at the deadline";
+  } else if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
+    result = ::testing::AssertionFailure() << "rz ended with wait status " << *status;
+  } else {
+    result = ::testing::AssertionSuccess();
+  }
+  if (closed == std::string::npos) return {};
+  const std::string_view after = std::string_view(fromProgram).substr(closed);
+  return program.telnet ? TelnetEncoded(after) : std::string(after);
+}
+
+// Started on the offer, rz is fed the stream from the offer on.
+std::string FromTheOffer(std::string_view output, const RzLine& rzLine) {
+  if (rzLine.start != RzLine::Start::kOnTheOffer) return {};
+  const std::size_t offer = output.rfind(kOffer);
+  return offer == std::string_view::npos ? std::string() : std::string(output.substr(offer));
+}
+
+}  // namespace
+
+::testing::AssertionResult ReceiveWithRz(PtySession& session, const fs::path& folder,
+                                         const RzLine& rzLine) {
+  ::testing::AssertionResult result = ::testing::AssertionSuccess();
+  const std::string first = FromTheOffer(session.Output(), rzLine);
+  session.LendMaster([&](int master) {
+    return RelayToRz({master, master, false}, folder, rzLine, first, result);
+  });
+  return result;
+}
+
+::testing::AssertionResult ReceiveWithRz(CallerSession& session, const fs::path& folder,
+                                         const RzLine& rzLine) {
+  ::testing::AssertionResult result = ::testing::AssertionSuccess();
+  const std::string first = FromTheOffer(session.Data(), rzLine);
+  session.LendEnds([&](int keys, int screen) {
+    return RelayToRz({screen, keys, true}, folder, rzLine, first, result);
+  });
+  return result;
 }
 
 std::optional<std::string> PrintThroughXterm(const fs::path& folder, std::string_view output,
@@ -311,7 +369,7 @@ std::optional<std::string> PrintThroughXterm(const fs::path& folder, std::string
   Child xterm({"xterm", "-geometry", "80x25", "-xrm",
                "XTerm*printerCommand: cat >> '" + printed.string() + "'", "-xrm",
                "XTerm*printerAutoClose: true", "-e", "/bin/sh", "-c", script},
-              &actions, {"DISPLAY=:" + display});
+              &actions, {{"DISPLAY", ":" + display}});
   posix_spawn_file_actions_destroy(&actions);
   if (!xterm.Started()) {
     skipReason = "xterm could not be started";

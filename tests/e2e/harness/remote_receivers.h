@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "e2e/harness/caller_session.h"
 #include "e2e/harness/pty_session.h"
 
 namespace netmeridian::e2e {
@@ -21,28 +22,54 @@ inline constexpr std::string_view kZmodemCancel =
 
 bool ProgramInPath(std::string_view program);
 
-// Waits until the program offers a file: sz's "rz" line and its ZRQINIT
-// header.
+// Waits until the program offers a file: its ZRQINIT header.
 ::testing::AssertionResult AwaitZmodemOffer(PtySession& session,
                                             std::chrono::milliseconds deadline =
                                                 std::chrono::milliseconds(10000));
+// How many offers the program has made so far (ZRQINIT headers).
+std::size_t ZmodemOffers(const PtySession& session);
 
-// What stands between the program and the caller's rz.
+// How the caller's rz is started, and what stands between it and the
+// program.
 struct RzLine {
+  enum class Start {
+    // As a terminal's automatic download does: on the offer, and fed the
+    // stream from the offer on.
+    kOnTheOffer,
+    // By hand, before the offer: its first answer reaches the program
+    // (as keys) before the offer is made.
+    kBeforeTheOffer,
+    // By hand, after the offer: what came before it never reaches rz.
+    kAfterTheOffer,
+  };
+  Start start = Start::kOnTheOffer;
   // A BBS host that writes every LF of the door's output as CR LF (as
   // ENiGMA's does), on the way from the program to rz.
   bool hostAddsCrBeforeLf = false;
+  // The relay stops (rz is killed) once this many bytes of the program
+  // have passed on to rz: a line that goes dead in the middle.
+  std::size_t cutAfter = 0;
   std::chrono::milliseconds deadline = std::chrono::milliseconds(20000);
+  // When set, counts the bytes the program sent to rz.
+  std::size_t* bytesToRz = nullptr;
+  // When set, gets the bytes the program sent, as they came over the line.
+  std::string* wire = nullptr;
 };
 
 // Runs lrzsz's rz in `folder` as the caller's program would, relaying
 // between the pty and rz (through a socket pair, so that rz's terminal
-// settings cannot reach the program's pty) until rz ends. rz starts as a
-// terminal's automatic download does, at the offer, which it takes as its
-// signal and does not answer a second time. What the program writes after
-// the transfer goes to the screen again.
+// settings cannot reach the program's pty) until rz ends. What the program
+// writes after its session's closing "OO" goes to the screen again.
+// Succeeds when rz ends with status 0 (or, with `cutAfter`, once the line
+// has been cut).
 ::testing::AssertionResult ReceiveWithRz(PtySession& session, const std::filesystem::path& folder,
                                          const RzLine& line = {});
+// The same for a door's caller on a telnet socket: the line between is
+// telnet coded both ways.
+::testing::AssertionResult ReceiveWithRz(CallerSession& session, const std::filesystem::path& folder,
+                                         const RzLine& line = {});
+// How many offers the program has made to a door's caller so far.
+std::size_t ZmodemOffers(const CallerSession& session);
 
 // Plays `output`, the bytes a program wrote to its terminal, to a real
 // xterm under Xvfb, on a raw tty so that no byte changes on the way, with

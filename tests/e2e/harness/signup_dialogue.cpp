@@ -84,8 +84,34 @@ bool ShowsHelpBlock(const VtermScreen& screen, const HelpBlock& lines) {
   return true;
 }
 
-::testing::AssertionResult CursorAt(PtySession& session, int row, int column) {
-  return session.WaitUntil(
+Dialogue DialogueOf(PtySession& session) {
+  return {[&session](std::string_view keys) { session.Send(keys); },
+          [&session](std::string_view what, const std::function<bool(const VtermScreen&)>& holds) {
+            return session.WaitUntil(what, holds);
+          }};
+}
+
+Dialogue DialogueOf(CallerSession& session) {
+  return {[&session](std::string_view keys) { session.Send(keys); },
+          [&session](std::string_view what, const std::function<bool(const VtermScreen&)>& holds) {
+            return session.WaitUntil(what, holds);
+          }};
+}
+
+namespace {
+
+::testing::AssertionResult WaitForText(const Dialogue& session, int row, int column,
+                                       std::string_view text) {
+  return session.waitUntil(
+      "\"" + std::string(text) + "\" at row " + std::to_string(row) + ", column " +
+          std::to_string(column),
+      [&](const VtermScreen& screen) { return screen.HasTextAt(row, column, text); });
+}
+
+}  // namespace
+
+::testing::AssertionResult CursorAt(const Dialogue& session, int row, int column) {
+  return session.waitUntil(
       "the cursor at row " + std::to_string(row) + ", column " + std::to_string(column),
       [=](const VtermScreen& screen) {
         return screen.CursorRow() == row && screen.CursorColumn() == column &&
@@ -93,78 +119,139 @@ bool ShowsHelpBlock(const VtermScreen& screen, const HelpBlock& lines) {
       });
 }
 
-::testing::AssertionResult AnswerAt(PtySession& session, int row, int column,
+::testing::AssertionResult AnswerAt(const Dialogue& session, int row, int column,
                                     std::string_view answer) {
   ::testing::AssertionResult ready = CursorAt(session, row, column);
-  if (ready) session.Send(std::string(answer) + std::string(keys::kEnter));
+  if (ready) session.send(std::string(answer) + std::string(keys::kEnter));
   return ready;
 }
 
-::testing::AssertionResult ReachStep(PtySession& session, const FormStep& step) {
+::testing::AssertionResult ReachStep(const Dialogue& session, const FormStep& step) {
   const std::string what = "the " + std::string(step.field) + " field at row " +
                            std::to_string(step.row) + ", column " + std::to_string(step.column) +
                            (step.help ? " with its help block" : "");
-  return session.WaitUntil(what, [&](const VtermScreen& screen) {
+  return session.waitUntil(what, [&](const VtermScreen& screen) {
     return screen.CursorRow() == step.row && screen.CursorColumn() == step.column &&
            screen.CursorVisible() && (!step.help || ShowsHelpBlock(screen, *step.help));
   });
 }
 
-::testing::AssertionResult StartSignup(ProgramSession& session) {
-  if (::testing::AssertionResult menu = session.PassStartScreen(); !menu) return menu;
-  session.Choose('6');
-  if (::testing::AssertionResult question = session.WaitForText(13, 1, kLocalCallQuestion);
+::testing::AssertionResult StartSignup(const Dialogue& session) {
+  if (::testing::AssertionResult banner = session.waitUntil("the start screen", ShowsBanner);
+      !banner) {
+    return banner;
+  }
+  session.send(" ");
+  if (::testing::AssertionResult menu =
+          session.waitUntil("the menu waiting for a choice", ShowsMenuAwaitingChoice);
+      !menu) {
+    return menu;
+  }
+  return ChooseSignup(session);
+}
+
+::testing::AssertionResult ChooseSignup(const Dialogue& session) {
+  session.send("6\r");
+  if (::testing::AssertionResult question = WaitForText(session, 13, 1, kLocalCallQuestion);
       !question) {
     return question;
   }
   return CursorAt(session, 13, 70);
 }
 
-::testing::AssertionResult ReachApplicantForm(ProgramSession& session, Account account) {
+::testing::AssertionResult ReachPrinterWarning(const Dialogue& session, Account account) {
   ::testing::AssertionResult step = StartSignup(session);
-  if (account == Account::kLeisureTime) {
-    if (step) step = AnswerAt(session, 13, 70, "Y");
-    if (step) step = session.WaitForText(17, 1, kPreferenceQuestion);
-    if (step) step = AnswerAt(session, 17, 42, "Y");
-    if (step) step = session.WaitForText(2, 1, "The Netmeridian Leisure Time Account.");
-    if (step) step = session.WaitForText(14, 1, kProceedQuestion);
-    if (step) step = AnswerAt(session, 14, 62, "Y");
-  } else {
-    if (step) step = AnswerAt(session, 13, 70, "N");
-    if (step) step = session.WaitForText(19, 1, kLookUpNowQuestion);
-    if (step) step = AnswerAt(session, 19, 35, "N");
-    if (step) step = session.WaitForText(20, 1, kProceedQuestion);
-    if (step) step = AnswerAt(session, 20, 62, "Y");
-  }
-  if (step) step = session.WaitForText(2, 1, kPrinterWarning);
-  if (step) session.Send("x");
-  if (step) step = session.WaitForText(2, 3, kFormTitle);
+  if (step) step = AnswerUpToThePrinterWarning(session, account);
   return step;
 }
 
-::testing::AssertionResult FillApplicantForm(PtySession& session, const Applicant& applicant,
+::testing::AssertionResult AnswerUpToThePrinterWarning(const Dialogue& session, Account account) {
+  ::testing::AssertionResult step = ::testing::AssertionSuccess();
+  if (account == Account::kLeisureTime) {
+    if (step) step = AnswerAt(session, 13, 70, "Y");
+    if (step) step = WaitForText(session, 17, 1, kPreferenceQuestion);
+    if (step) step = AnswerAt(session, 17, 42, "Y");
+    if (step) step = WaitForText(session, 2, 1, "The Netmeridian Leisure Time Account.");
+    if (step) step = WaitForText(session, 14, 1, kProceedQuestion);
+    if (step) step = AnswerAt(session, 14, 62, "Y");
+  } else {
+    if (step) step = AnswerAt(session, 13, 70, "N");
+    if (step) step = WaitForText(session, 19, 1, kLookUpNowQuestion);
+    if (step) step = AnswerAt(session, 19, 35, "N");
+    if (step) step = WaitForText(session, 20, 1, kProceedQuestion);
+    if (step) step = AnswerAt(session, 20, 62, "Y");
+  }
+  if (step) step = WaitForText(session, 2, 1, kPrinterWarning);
+  return step;
+}
+
+::testing::AssertionResult ReachApplicantForm(const Dialogue& session, Account account) {
+  ::testing::AssertionResult step = ReachPrinterWarning(session, account);
+  if (step) session.send("x");
+  if (step) step = WaitForText(session, 2, 3, kFormTitle);
+  return step;
+}
+
+::testing::AssertionResult FillApplicantForm(const Dialogue& session, const Applicant& applicant,
                                              Account account) {
   for (const FormStep& step : FormSteps(applicant, account)) {
     if (::testing::AssertionResult reached = ReachStep(session, step); !reached) return reached;
-    session.Send(step.answer + std::string(keys::kEnter));
+    session.send(step.answer + std::string(keys::kEnter));
   }
-  return session.WaitForText(1, 1, kReadyPrompt);
+  return WaitForText(session, 1, 1, kReadyPrompt);
 }
 
-void AnswerReadyPrompt(PtySession& session, Account account) {
+void AnswerReadyPrompt(const Dialogue& session, Account account) {
   if (account == Account::kLeisureTime) {
-    session.Send("ready" + std::string(keys::kEnter));
+    session.send("ready" + std::string(keys::kEnter));
   } else {
-    session.Send(keys::kUp);
+    session.send(keys::kUp);
   }
 }
 
-::testing::AssertionResult SignUp(ProgramSession& session, const Applicant& applicant,
+::testing::AssertionResult SignUp(const Dialogue& session, const Applicant& applicant,
                                   Account account) {
   ::testing::AssertionResult step = ReachApplicantForm(session, account);
   if (step) step = FillApplicantForm(session, applicant, account);
   if (step) AnswerReadyPrompt(session, account);
   return step;
+}
+
+::testing::AssertionResult CursorAt(PtySession& session, int row, int column) {
+  return CursorAt(DialogueOf(session), row, column);
+}
+::testing::AssertionResult AnswerAt(PtySession& session, int row, int column,
+                                    std::string_view answer) {
+  return AnswerAt(DialogueOf(session), row, column, answer);
+}
+::testing::AssertionResult ReachStep(PtySession& session, const FormStep& step) {
+  return ReachStep(DialogueOf(session), step);
+}
+::testing::AssertionResult StartSignup(ProgramSession& session) {
+  return StartSignup(DialogueOf(session));
+}
+::testing::AssertionResult ChooseSignup(ProgramSession& session) {
+  return ChooseSignup(DialogueOf(session));
+}
+::testing::AssertionResult ReachPrinterWarning(ProgramSession& session, Account account) {
+  return ReachPrinterWarning(DialogueOf(session), account);
+}
+::testing::AssertionResult AnswerUpToThePrinterWarning(ProgramSession& session, Account account) {
+  return AnswerUpToThePrinterWarning(DialogueOf(session), account);
+}
+::testing::AssertionResult ReachApplicantForm(ProgramSession& session, Account account) {
+  return ReachApplicantForm(DialogueOf(session), account);
+}
+::testing::AssertionResult FillApplicantForm(PtySession& session, const Applicant& applicant,
+                                             Account account) {
+  return FillApplicantForm(DialogueOf(session), applicant, account);
+}
+void AnswerReadyPrompt(PtySession& session, Account account) {
+  AnswerReadyPrompt(DialogueOf(session), account);
+}
+::testing::AssertionResult SignUp(ProgramSession& session, const Applicant& applicant,
+                                  Account account) {
+  return SignUp(DialogueOf(session), applicant, account);
 }
 
 }  // namespace netmeridian::e2e::signup

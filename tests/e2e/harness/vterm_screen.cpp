@@ -67,8 +67,9 @@ const VTermScreenCallbacks kCallbacks = {
 
 }  // namespace
 
-VtermScreen::VtermScreen(int rows, int columns, std::function<void(std::string_view)> reply)
-    : rows_(rows), columns_(columns), reply_(std::move(reply)) {
+VtermScreen::VtermScreen(int rows, int columns, std::function<void(std::string_view)> reply,
+                         TerminalBehaviour behaviour)
+    : rows_(rows), columns_(columns), reply_(std::move(reply)), behaviour_(behaviour) {
   terminal_ = vterm_new(rows, columns);
   vterm_set_utf8(terminal_, 1);
   vterm_output_set_callback(terminal_, OnOutput, &reply_);
@@ -80,8 +81,8 @@ VtermScreen::VtermScreen(int rows, int columns, std::function<void(std::string_v
 VtermScreen::~VtermScreen() { vterm_free(terminal_); }
 
 void VtermScreen::Feed(std::string_view bytes) {
-  TrackAutoWrap(bytes);
-  vterm_input_write(terminal_, bytes.data(), bytes.size());
+  const std::string interpreted = Interpret(bytes);
+  vterm_input_write(terminal_, interpreted.data(), interpreted.size());
 }
 
 void VtermScreen::Resize(int rows, int columns) {
@@ -179,55 +180,75 @@ void VtermScreen::OnTerminalProperty(int property, const void* value) {
   }
 }
 
-void VtermScreen::TrackAutoWrap(std::string_view bytes) {
+std::string VtermScreen::Interpret(std::string_view bytes) {
   constexpr char kEscape = '\x1b';
-  const auto isFinal = [](char byte) { return byte >= 0x40 && byte <= 0x7E; };
+  std::string out;
+  out.reserve(bytes.size());
   for (const char byte : bytes) {
     switch (scan_) {
       case ScanState::kText:
-        if (byte == kEscape) scan_ = ScanState::kEscape;
+        if (byte == kEscape) {
+          sequence_.assign(1, byte);
+          scan_ = ScanState::kEscape;
+          break;
+        }
+        if (static_cast<unsigned char>(byte) >= 0x80) {
+          lastCharacterAscii_ = false;
+        } else if (byte >= 0x20 && byte < 0x7F) {
+          lastCharacterAscii_ = true;
+        }
+        out += byte;
         break;
       case ScanState::kEscape:
         if (byte == '[') {
-          scan_ = ScanState::kCsiStart;
-        } else {
-          if (byte == 'c') autoWrap_ = true;  // RIS: full reset
-          scan_ = byte == kEscape ? ScanState::kEscape : ScanState::kText;
-        }
-        break;
-      case ScanState::kCsiStart:
-        if (byte == '?') {
-          modeParameters_.clear();
-          scan_ = ScanState::kPrivateMode;
-        } else {
-          scan_ = isFinal(byte) ? ScanState::kText : ScanState::kOtherSequence;
-        }
-        break;
-      case ScanState::kPrivateMode:
-        if ((byte >= '0' && byte <= '9') || byte == ';') {
-          modeParameters_ += byte;
+          sequence_ += byte;
+          scan_ = ScanState::kControlSequence;
           break;
         }
-        if (byte == 'h' || byte == 'l') {
-          std::istringstream parameters(modeParameters_);
-          std::string parameter;
-          while (std::getline(parameters, parameter, ';')) {
-            if (parameter == "7") autoWrap_ = byte == 'h';
-          }
-        }
-        scan_ = byte == kEscape ? ScanState::kEscape
-                : isFinal(byte) ? ScanState::kText
-                                : ScanState::kOtherSequence;
+        out += sequence_;
+        if (byte == kEscape) break;  // the first ESC alone; this one starts anew
+        if (byte == 'c') autoWrap_ = true;  // RIS: full reset
+        out += byte;
+        scan_ = ScanState::kText;
         break;
-      case ScanState::kOtherSequence:
-        if (byte == kEscape) {
+      case ScanState::kControlSequence:
+        if (byte == kEscape) {  // broken off: passed on as it came
+          out += sequence_;
+          sequence_.assign(1, byte);
           scan_ = ScanState::kEscape;
-        } else if (isFinal(byte)) {
+          break;
+        }
+        sequence_ += byte;
+        if (byte >= 0x40 && byte <= 0x7E) {
+          EndSequence(out);
           scan_ = ScanState::kText;
         }
         break;
     }
   }
+  return out;
+}
+
+void VtermScreen::EndSequence(std::string& out) {
+  // ESC [ parameters final, with no intermediate byte in the cases below.
+  const char final = sequence_.back();
+  const std::string parameters = sequence_.substr(2, sequence_.size() - 3);
+  if (final == 'b' && parameters.find_first_not_of("0123456789") == std::string::npos) {
+    const bool repeats =
+        behaviour_.repeat == TerminalBehaviour::Repeat::kEvery ||
+        (behaviour_.repeat == TerminalBehaviour::Repeat::kAsciiOnly && lastCharacterAscii_);
+    if (!repeats) return;
+  }
+  if (final == 'n' && parameters == "6" && !behaviour_.reportsPosition) return;
+  if ((final == 'h' || final == 'l') && parameters.starts_with('?')) {
+    std::istringstream modes(parameters.substr(1));
+    std::string mode;
+    while (std::getline(modes, mode, ';')) {
+      if (mode == "7") autoWrap_ = final == 'h';
+    }
+  }
+  out += sequence_;
+  if (final == 'J' && parameters == "2" && behaviour_.clearHomesCursor) out += "\x1b[H";
 }
 
 std::string VtermScreen::Dump() const {

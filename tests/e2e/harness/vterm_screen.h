@@ -8,6 +8,21 @@
 
 namespace netmeridian::e2e {
 
+// Where the terminal differs from libvterm, which behaves as xterm does:
+// terminals met in the field that claim to be xterm, and the BBS clients.
+struct TerminalBehaviour {
+  // What ESC [ n b repeats: every character (xterm, libvterm), only ASCII
+  // (tmux 3.3a, which after a UTF-8 character repeats nothing), nothing
+  // (urxvt, JetBrains' terminal and others under TERM=xterm).
+  enum class Repeat { kEvery, kAsciiOnly, kNothing };
+  Repeat repeat = Repeat::kEvery;
+  // ESC [ 2 J also takes the cursor to the top left, as DOS's ANSI.SYS and
+  // SyncTERM do (xterm and libvterm leave it).
+  bool clearHomesCursor = false;
+  // Whether the terminal answers where its cursor is (ESC [ 6 n).
+  bool reportsPosition = true;
+};
+
 // What a user sees on a real terminal: libvterm fed with every byte the
 // program wrote, read back as rows of text, cell colours and the cursor.
 // Rows and columns count from 1, as on the program's own screen.
@@ -17,7 +32,8 @@ class VtermScreen {
 
   // Answers the terminal gives to queries (cursor position, device
   // attributes) go to `reply`, which writes them back to the program.
-  VtermScreen(int rows, int columns, std::function<void(std::string_view)> reply);
+  VtermScreen(int rows, int columns, std::function<void(std::string_view)> reply,
+              TerminalBehaviour behaviour = {});
   ~VtermScreen();
   VtermScreen(const VtermScreen&) = delete;
   VtermScreen& operator=(const VtermScreen&) = delete;
@@ -67,13 +83,18 @@ class VtermScreen {
 
  private:
   VTermScreenCell Cell(int row, int column) const;
-  // libvterm keeps DECAWM to itself: the harness follows the private-mode
-  // sequences in the byte stream instead.
-  void TrackAutoWrap(std::string_view bytes);
+  // The bytes libvterm is given: what this terminal makes of `bytes`,
+  // after TerminalBehaviour. On the way it follows DECAWM, which libvterm
+  // keeps to itself.
+  std::string Interpret(std::string_view bytes);
+  // The control sequence held in `sequence_` has ended: passes it on to
+  // `out` or leaves it out.
+  void EndSequence(std::string& out);
 
   int rows_;
   int columns_;
   std::function<void(std::string_view)> reply_;
+  TerminalBehaviour behaviour_;
   VTerm* terminal_ = nullptr;
   VTermScreen* screen_ = nullptr;
 
@@ -83,9 +104,13 @@ class VtermScreen {
   int bells_ = 0;
 
   bool autoWrap_ = true;
-  enum class ScanState { kText, kEscape, kCsiStart, kPrivateMode, kOtherSequence };
+  enum class ScanState { kText, kEscape, kControlSequence };
   ScanState scan_ = ScanState::kText;
-  std::string modeParameters_;
+  // The control sequence being read, from its ESC on: held back until it
+  // ends, so that one split between two writes is still judged whole.
+  std::string sequence_;
+  // The last character written was ASCII (for what a repeat repeats).
+  bool lastCharacterAscii_ = true;
 };
 
 }  // namespace netmeridian::e2e

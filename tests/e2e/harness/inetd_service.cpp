@@ -1,4 +1,4 @@
-#include "e2e/harness/telnet_login.h"
+#include "e2e/harness/inetd_service.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "e2e/harness/child_process.h"
 
@@ -29,8 +30,8 @@ struct Descriptor {
 // In the child between fork and exec: only async-signal-safe calls. It
 // accepts one connection and becomes telnetd on it, as inetd's "nowait"
 // does for each caller.
-[[noreturn]] void ServeOneCaller(int listener, const char* folder, char* const* arguments,
-                                 char* const* environment) {
+[[noreturn]] void ServeOneCaller(int listener, const char* folder, const char* server,
+                                 char* const* arguments, char* const* environment) {
   // The test runner's blocked and ignored signals must not reach telnetd.
   ResetSignalsForChild();
   const int connection = ::accept(listener, nullptr, nullptr);
@@ -39,13 +40,34 @@ struct Descriptor {
   for (int standard = 0; standard < 3; ++standard) ::dup2(connection, standard);
   if (connection > 2) ::close(connection);
   if (::chdir(folder) != 0) ::_exit(126);
-  ::execve(arguments[0], arguments, environment);
+  ::execve(server, arguments, environment);
   ::_exit(127);
 }
 
 }  // namespace
 
-std::string TelnetLogin::WhyNotAvailable() {
+std::vector<std::string> InetdFields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::string field;
+  bool inField = false;
+  bool quoted = false;
+  for (const char c : line) {
+    if (c == '"') {
+      quoted = !quoted;
+      inField = true;
+    } else if (!quoted && (c == ' ' || c == '\t' || c == '\n')) {
+      if (inField) fields.push_back(std::exchange(field, {}));
+      inField = false;
+    } else {
+      field += c;
+      inField = true;
+    }
+  }
+  if (inField) fields.push_back(field);
+  return fields;
+}
+
+std::string TelnetWhyNotAvailable() {
   if (::access(kTelnetDaemon, X_OK) != 0) {
     return std::string(kTelnetDaemon) + " is missing (Debian package inetutils-telnetd)";
   }
@@ -55,7 +77,7 @@ std::string TelnetLogin::WhyNotAvailable() {
   return {};
 }
 
-TelnetLogin::TelnetLogin(const std::filesystem::path& folder, const std::string& loginCommand) {
+InetdService::InetdService(const std::filesystem::path& folder, std::vector<std::string> server) {
   Descriptor listener{::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)};
   if (listener.value < 0) {
     problem_ = std::string("no TCP socket: ") + std::strerror(errno);
@@ -74,13 +96,13 @@ TelnetLogin::TelnetLogin(const std::filesystem::path& folder, const std::string&
   }
   port_ = ntohs(address.sin_port);
 
+  if (server.size() < 2) {
+    problem_ = "an inetd line needs the server's path and argv[0]";
+    return;
+  }
   // The accepted connection must survive exec; the listener need not.
-  std::string daemon = kTelnetDaemon;
-  std::string noHostInfo = "-h";
-  std::string execLogin = "-E";
-  std::string command = loginCommand;
-  char* arguments[] = {daemon.data(), noHostInfo.data(), execLogin.data(), command.data(),
-                       nullptr};
+  std::vector<std::string> command(server.begin() + 1, server.end());
+  std::vector<char*> arguments = Pointers(command);
   // What inetd gives its servers: a plain PATH and nothing of the test's.
   std::string path = "PATH=/usr/sbin:/usr/bin:/sbin:/bin";
   char* environment[] = {path.data(), nullptr};
@@ -91,10 +113,13 @@ TelnetLogin::TelnetLogin(const std::filesystem::path& folder, const std::string&
     problem_ = std::string("fork: ") + std::strerror(errno);
     return;
   }
-  if (pid_ == 0) ServeOneCaller(listener.value, directory.c_str(), arguments, environment);
+  if (pid_ == 0) {
+    ServeOneCaller(listener.value, directory.c_str(), server[0].c_str(), arguments.data(),
+                   environment);
+  }
 }
 
-TelnetLogin::~TelnetLogin() {
+InetdService::~InetdService() {
   if (pid_ <= 0) return;
   // telnetd ends its login's session as it goes, with a hang-up.
   ::kill(pid_, SIGTERM);

@@ -1,4 +1,4 @@
-#include "shell/memory_console.h"
+#include "support/memory_console.h"
 
 namespace netmeridian {
 
