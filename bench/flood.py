@@ -10,7 +10,8 @@ exit event). Once on a pseudo-terminal, once as a door on pipes.
 
   bench/flood.py build/release/netmeridian [FLOOD_MB] [SECONDS]
 
-Aim: a peak under 16 MB either way, and the end with status 130 (Break).
+Aim: at least 2 MB of keys a second, a peak under 16 MB either way, and the
+end with status 130 (Break).
 """
 
 import os
@@ -76,8 +77,8 @@ def report(where, sent, took, break_seconds, status, peak):
     verdict = "MET" if peak < PEAK_AIM_KILOBYTES and status == 130 else "MISSED"
     ending = (f"Ctrl+C ended it in {break_seconds:.2f} s with status {status}" if status is not None
               else f"Ctrl+C had not ended it after {break_seconds:.0f} s")
-    print(f"  {where}: {sent / 1e6:.1f} MB of keys taken in {took:.1f} s, {ending}, "
-          f"peak resident memory {peak} KB")
+    print(f"  {where}: {sent / 1e6:.1f} MB of keys taken in {took:.1f} s "
+          f"({sent / 1e6 / took:.2f} MB/s), {ending}, peak resident memory {peak} KB")
     print(f"  aim: {where} flood under {PEAK_AIM_KILOBYTES} KB and status 130: {verdict}")
 
 

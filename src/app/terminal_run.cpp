@@ -1,5 +1,6 @@
 #include "app/terminal_run.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <exception>
@@ -69,6 +70,24 @@ struct PrinterTerminalAttachment {
   TerminalConsole& console;
 };
 
+// The phone list's wait, which may be long (a FIFO that nobody writes yet):
+// the screen that the keys typed ahead made is shown before it, as before
+// a key wait.
+class FileWaitShowingTheScreen : public DescriptorWait {
+ public:
+  FileWaitShowingTheScreen(DescriptorWait& wait, TerminalConsole& console)
+      : wait_(wait), console_(console) {}
+  void AwaitReadable(int descriptor) override {
+    pollfd ready{descriptor, POLLIN, 0};
+    if (::poll(&ready, 1, 0) == 0) console_.Present();
+    wait_.AwaitReadable(descriptor);
+  }
+
+ private:
+  DescriptorWait& wait_;
+  TerminalConsole& console_;
+};
+
 }  // namespace
 
 ProgramExit RunOnTerminal(const Caller& caller, RunLog& runLog, EndNotes& notes) {
@@ -113,7 +132,8 @@ ProgramExit RunOnTerminal(const Caller& caller, RunLog& runLog, EndNotes& notes)
   };
   // The phone list is waited for as a printer is: a FIFO with no writer, or
   // a list that never ends, must not keep the program from ending.
-  session.fileWait = &printerWait;
+  FileWaitShowingTheScreen fileWait(printerWait, console);
+  session.fileWait = &fileWait;
 
   ProgramExit end;
   try {

@@ -30,6 +30,9 @@ class DoorTerminalDevice : public TerminalDevice {
   void LimitWrites(std::function<int()> millisecondsLeft) override {
     inner_.LimitWrites(std::move(millisecondsLeft));
   }
+  void ReadWhileWriting(InputWhileWriting input) override {
+    inner_.ReadWhileWriting(std::move(input));
+  }
   WaitResult Wait(int timeoutMilliseconds) override { return inner_.Wait(timeoutMilliseconds); }
   ReadStatus Read(std::string& bytes) override { return inner_.Read(bytes); }
   PendingSignals TakeSignals() override;

@@ -34,6 +34,7 @@ void StreamTerminalDevice::Open(std::string_view crashRestore) {
   }
   writer_.emplace(output_);
   writer_->Watch(signals::WriteWatch(writeDeadline_));
+  writer_->ReadMeanwhile(input_, inputWhileWriting_);
   // A crash still gives the caller's terminal its modes back; there are
   // no settings of ours to restore (tcsetattr on a pipe or socket fails).
   signals::ArmCrashRestore(input_, writer_->Descriptor(), termios{}, crashRestore);
@@ -63,6 +64,11 @@ void StreamTerminalDevice::LimitWrites(std::function<int()> millisecondsLeft) {
 bool StreamTerminalDevice::WriteAll(std::string_view bytes) {
   if (!writer_) return WriteWatched(output_, bytes, {}).Written();
   return writer_->Write(bytes).Written();
+}
+
+void StreamTerminalDevice::ReadWhileWriting(InputWhileWriting input) {
+  inputWhileWriting_ = std::move(input);
+  if (writer_) writer_->ReadMeanwhile(input_, inputWhileWriting_);
 }
 
 WaitResult StreamTerminalDevice::Wait(int timeoutMilliseconds) {

@@ -43,6 +43,7 @@ class StreamTerminalDevice : public TerminalDevice {
   // the deadline, as a terminal that takes no output does.
   bool Write(std::string_view bytes) override;
   void LimitWrites(std::function<int()> millisecondsLeft) override;
+  void ReadWhileWriting(InputWhileWriting input) override;
   // A window size that came with the last read ends the wait at once, as
   // SIGWINCH would on a terminal.
   WaitResult Wait(int timeoutMilliseconds) override;
@@ -62,6 +63,7 @@ class StreamTerminalDevice : public TerminalDevice {
   bool open_ = false;
   std::optional<OutputWriter> writer_;
   std::function<int()> writeDeadline_;
+  InputWhileWriting inputWhileWriting_;
 };
 
 }  // namespace netmeridian

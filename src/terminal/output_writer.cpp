@@ -116,6 +116,23 @@ OutputWriter::~OutputWriter() {
   if (own_ >= 0) ::close(own_);
 }
 
+void OutputWriter::Watch(OutputWatch watch) {
+  given_ = std::move(watch);
+  ReadMeanwhile(input_, std::move(meanwhile_));
+}
+
+void OutputWriter::ReadMeanwhile(int input, InputWhileWriting meanwhile) {
+  input_ = input;
+  meanwhile_ = std::move(meanwhile);
+  watch_ = given_;
+  if (!meanwhile_.take) return;
+  watch_.inputDescriptor = input_;
+  watch_.onInput = meanwhile_.take;
+  watch_.endingSignal = [given = given_.endingSignal, endsRun = meanwhile_.endsRun] {
+    return (given && given()) || (endsRun && endsRun());
+  };
+}
+
 WriteResult OutputWriter::Write(std::string_view bytes) {
   const WriteResult result = WriteWatched(Descriptor(), bytes, watch_, socket_, gaveUp_);
   if (result.outcome == WriteOutcome::kEndingSignal || result.outcome == WriteOutcome::kDeadline) {

@@ -30,6 +30,17 @@ struct OutputWatch {
   int endDescriptor = -1;
 };
 
+// What a write to the caller does with the caller's input while the
+// output takes nothing. A far side that writes before it reads (socat, a
+// BBS host's pty bridge, a paste) waits for the program to read while the
+// program waits for it to read: reading on breaks that circle. `take`
+// reads what came; once `endsRun` holds (a Break, the end of the input)
+// the write gives up as on an ending signal.
+struct InputWhileWriting {
+  std::function<void()> take;
+  std::function<bool()> endsRun;
+};
+
 enum class WriteOutcome {
   kWritten,       // every byte was taken
   kFailed,        // the write failed: WriteResult::error says why
@@ -70,7 +81,10 @@ class OutputWriter {
 
   // The descriptor written to (our own, where there is one).
   int Descriptor() const { return own_ >= 0 ? own_ : descriptor_; }
-  void Watch(OutputWatch watch) { watch_ = std::move(watch); }
+  void Watch(OutputWatch watch);
+  // While the output is full, the bytes (or the end) of `input` are taken
+  // as `meanwhile` says.
+  void ReadMeanwhile(int input, InputWhileWriting meanwhile);
   WriteResult Write(std::string_view bytes);
   bool GaveUp() const { return gaveUp_; }
 
@@ -79,6 +93,10 @@ class OutputWriter {
   int own_ = -1;
   bool socket_ = false;
   bool gaveUp_ = false;
+  // What Watch gave, and the input read meanwhile; `watch_` is both.
+  OutputWatch given_;
+  int input_ = -1;
+  InputWhileWriting meanwhile_;
   OutputWatch watch_;
 };
 

@@ -59,6 +59,7 @@ void PosixTerminalDevice::Open(std::string_view crashRestore) {
   }
   writer_.emplace(output_);
   writer_->Watch(signals::WriteWatch(writeDeadline_));
+  writer_->ReadMeanwhile(input_, inputWhileWriting_);
   // A crash handler must not block on a terminal that takes no output.
   signals::ArmCrashRestore(input_, writer_->Descriptor(), original_, crashRestore);
   open_ = true;
@@ -104,6 +105,11 @@ bool PosixTerminalDevice::Write(std::string_view bytes) {
 void PosixTerminalDevice::LimitWrites(std::function<int()> millisecondsLeft) {
   writeDeadline_ = std::move(millisecondsLeft);
   if (writer_) writer_->Watch(signals::WriteWatch(writeDeadline_));
+}
+
+void PosixTerminalDevice::ReadWhileWriting(InputWhileWriting input) {
+  inputWhileWriting_ = std::move(input);
+  if (writer_) writer_->ReadMeanwhile(input_, inputWhileWriting_);
 }
 
 WaitResult PosixTerminalDevice::Wait(int timeoutMilliseconds) {

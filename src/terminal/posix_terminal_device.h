@@ -35,6 +35,7 @@ class PosixTerminalDevice : public TerminalDevice {
   // channel) gives a write up on an ending signal or at the deadline.
   bool Write(std::string_view bytes) override;
   void LimitWrites(std::function<int()> millisecondsLeft) override;
+  void ReadWhileWriting(InputWhileWriting input) override;
   WaitResult Wait(int timeoutMilliseconds) override;
   ReadStatus Read(std::string& bytes) override;
   PendingSignals TakeSignals() override;
@@ -49,6 +50,7 @@ class PosixTerminalDevice : public TerminalDevice {
   int wake_ = -1;
   std::optional<OutputWriter> writer_;
   std::function<int()> writeDeadline_;
+  InputWhileWriting inputWhileWriting_;
   bool open_ = false;
   termios original_{};
 };

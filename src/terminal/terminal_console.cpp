@@ -100,6 +100,7 @@ TerminalConsole::TerminalConsole(TerminalDevice& device, TerminalProfile profile
     tooSmall_ = true;
     device_.Write(renderer_.SizeNotice(size_ ? size_->columns : 0, size_ ? size_->rows : 0));
   }
+  ReadWhileWriting(true);
 }
 
 void TerminalConsole::AskTerminalForSize() {
@@ -151,8 +152,8 @@ void TerminalConsole::Finish(CursorAtEnd cursorAtEnd) {
     // A terminal that has gone: the settings go back all the same.
   }
   try {
-    std::string bytes;
-    if (!tooSmall_) bytes = renderer_.Frame(Screen());
+    std::string bytes = std::exchange(beepPending_, false) ? "\a" : "";
+    if (!tooSmall_) bytes += renderer_.Frame(Screen());
     // After a session limit the farewell follows on a line of its own under
     // the last screen.
     bytes += EndSequence(farewell_.empty() ? cursorAtEnd : CursorAtEnd::kBelowTheLastText);
@@ -164,6 +165,7 @@ void TerminalConsole::Finish(CursorAtEnd cursorAtEnd) {
   } catch (...) {
     // Out of memory while building the bytes: the settings still go back.
   }
+  ReadWhileWriting(false);
   device_.Close();
 }
 
@@ -197,6 +199,7 @@ bool TerminalConsole::HandOver(const std::function<void()>& use) {
     return false;
   }
   try {
+    const InputLeftAlone lent(*this);
     use();
   } catch (...) {
     TakeBack();
@@ -250,7 +253,12 @@ std::optional<int> TerminalConsole::AskPrinterStatus(int timeoutMilliseconds) {
     if (!report) return std::nullopt;
     return AnswerPlace{report->start, report->length};
   };
-  TerminalAnswer asked = AskTerminal(device_, kPrinterStatusQuestion, find, timeoutMilliseconds);
+  TerminalAnswer asked;
+  {
+    // The answer may come while the question waits to go out.
+    const InputLeftAlone answerComes(*this);
+    asked = AskTerminal(device_, kPrinterStatusQuestion, find, timeoutMilliseconds);
+  }
   if (asked.inputEnded) {
     gone_ = true;
     throw ProgramExit{kExitHangUp, {}, ExitReason::kHangUp};
@@ -302,7 +310,11 @@ std::string TerminalConsole::EndSequence(CursorAtEnd cursorAtEnd) const {
 // as if it had come during a key wait), or when the session's limit passed
 // meanwhile (its farewell, as at a key wait).
 void TerminalConsole::EndAfterAFailedWrite() {
-  int status = signals::WinningEndStatus(device_.TakeSignals());
+  PendingSignals pending = device_.TakeSignals();
+  // What the input said while the write waited counts as its signal would.
+  pending.hangUp = pending.hangUp || inputEnding_ == InputEnding::kEnd;
+  pending.interrupt = pending.interrupt || inputEnding_ == InputEnding::kBreak;
+  int status = signals::WinningEndStatus(pending);
   if (status == 0 && limits_ != nullptr) {
     const SessionLimits::Due due = limits_->TakeDue();
     if (due == SessionLimits::Due::kTimeUp || due == SessionLimits::Due::kIdle) {
@@ -320,26 +332,37 @@ void TerminalConsole::EndAfterAFailedWrite() {
 }
 
 void TerminalConsole::Present() {
-  if (!open_ || tooSmall_) return;
-  // The probe's glyphs go where the frame after them clears the screen.
-  const std::string question = repeatProbe_.TakeQuestion();
-  if (!question.empty()) renderer_.Invalidate();
-  std::string bytes = renderer_.Frame(Screen());
-  if (bytes.empty()) return;
+  if (!open_) return;
+  std::string question;
+  std::string bytes;
+  if (!tooSmall_) {
+    // The probe's glyphs go where the frame after them clears the screen.
+    question = repeatProbe_.TakeQuestion();
+    if (!question.empty()) renderer_.Invalidate();
+    bytes = renderer_.Frame(Screen());
+  }
+  const bool beep = std::exchange(beepPending_, false);
+  if (bytes.empty() && !beep) return;
   // A printout in progress ends here, before the frame goes out; it may
   // want the whole screen drawn instead of the changes.
   RunBeforeOutput();
-  if (std::exchange(redrawWholeScreen_, false)) bytes = renderer_.Frame(Screen());
-  Send(question + bytes);
+  if (!tooSmall_ && std::exchange(redrawWholeScreen_, false)) bytes = renderer_.Frame(Screen());
+  SendUnseen((beep ? "\a" : "") + question + bytes);  // the hook has run
 }
 
 void TerminalConsole::SoundBeep() {
-  if (open_) Send("\a");
+  if (open_) beepPending_ = true;
 }
 
 std::optional<KeyEvent> TerminalConsole::PollKey() {
-  HandleSignals();
-  ReadInput();
+  // Signals and input are looked at whenever the queue has room. A backlog
+  // of keys already read (a paste, a flood) is worked through first, with
+  // no system call a key; the ends of the program are watched meanwhile
+  // by every write and wait that could take long.
+  if (!QueueIsFull()) {
+    HandleSignals();
+    ReadInput();
+  }
   if (!HasDeliverableKey()) return std::nullopt;
   if (tooSmall_) {
     // Only a Break gets through while the screen cannot be shown; it drops
@@ -373,8 +396,17 @@ bool TerminalConsole::HasDeliverableKey() const {
                      [](const KeyEvent& key) { return key.kind == KeyEvent::Kind::kBreak; });
 }
 
+void TerminalConsole::WaitingForKey() {
+  // A frame drawn now would be drawn over by the next key's at once.
+  ReadInput();
+  if (!HasDeliverableKey()) Present();
+}
+
 void TerminalConsole::AwaitInput() {
   if (HasDeliverableKey()) return;
+  // Whatever keys were worked through since the last frame, the screen is
+  // shown before any wait, the escape key's as well.
+  Present();
   // No timeout unless an escape sequence is incomplete: the wait costs no
   // CPU however long the user takes.
   const bool partial = decoder_.HasPartialSequence();
@@ -413,7 +445,11 @@ void TerminalConsole::DiscardPendingKeys() {
   }
 }
 
-void TerminalConsole::HandleSignals() { ActOn(device_.TakeSignals()); }
+void TerminalConsole::HandleSignals() {
+  PendingSignals pending = device_.TakeSignals();
+  pending.suspend = pending.suspend || std::exchange(suspendTyped_, false);
+  ActOn(pending);
+}
 
 void TerminalConsole::ActOn(const PendingSignals& pending) {
   EndOrBreakOn(pending);
@@ -443,17 +479,23 @@ bool TerminalConsole::QueueIsFull() const {
 }
 
 void TerminalConsole::ReadInput(bool whileBusy) {
+  if (!ReadChunks(whileBusy)) {
+    gone_ = true;
+    throw ProgramExit{kExitHangUp, {}, ExitReason::kHangUp};
+  }
+}
+
+bool TerminalConsole::ReadChunks(bool beyondTheBound) {
   if (!typedWhileAsking_.empty()) Feed(std::exchange(typedWhileAsking_, {}));
   for (int reads = 0; reads < kReadsPerPoll; ++reads) {
     const bool dropping = QueueIsFull();
-    if (dropping && !whileBusy) return;
+    if (dropping && !beyondTheBound) return true;
     std::string bytes;
     switch (device_.Read(bytes)) {
       case ReadStatus::kEnd:
-        gone_ = true;
-        throw ProgramExit{kExitHangUp, {}, ExitReason::kHangUp};
+        return false;
       case ReadStatus::kNothing:
-        return;
+        return true;
       case ReadStatus::kData:
         if (limits_ != nullptr) limits_->KeyArrived();
         if (dropping) {
@@ -464,6 +506,31 @@ void TerminalConsole::ReadInput(bool whileBusy) {
         break;
     }
   }
+  return true;
+}
+
+void TerminalConsole::TakeInputWhileWriting() {
+  if (inputEnding_ != InputEnding::kNone) return;
+  takingWhileWriting_ = true;
+  const bool more = ReadChunks(true);
+  takingWhileWriting_ = false;
+  if (!more) {
+    gone_ = true;
+    inputEnding_ = InputEnding::kEnd;
+  } else if (std::any_of(keys_.begin(), keys_.end(), [](const KeyEvent& key) {
+               return key.kind == KeyEvent::Kind::kBreak;
+             })) {
+    inputEnding_ = InputEnding::kBreak;
+  }
+}
+
+void TerminalConsole::ReadWhileWriting(bool on) {
+  if (!on) {
+    device_.ReadWhileWriting({});
+    return;
+  }
+  device_.ReadWhileWriting({[this] { TakeInputWhileWriting(); },
+                            [this] { return inputEnding_ != InputEnding::kNone; }});
 }
 
 void TerminalConsole::Feed(std::string_view bytes) {
@@ -475,27 +542,34 @@ void TerminalConsole::Feed(std::string_view bytes) {
     decoder_.Feed(bytes.substr(0, at));
     CollectDecodedKeys();
     if (at == std::string_view::npos) return;
-    Suspend();
+    if (takingWhileWriting_) {
+      suspendTyped_ = true;
+    } else {
+      Suspend();
+    }
     bytes.remove_prefix(at + 1);
   }
 }
 
 void TerminalConsole::DropAllButABreak(std::string_view bytes) {
-  const std::size_t queued = keys_.size();
+  dropping_ = true;
+  breakAmongDropped_ = false;
   Feed(bytes);
-  const bool breakCame =
-      std::any_of(keys_.begin() + static_cast<std::ptrdiff_t>(queued), keys_.end(),
-                  [](const KeyEvent& key) { return key.kind == KeyEvent::Kind::kBreak; });
-  keys_.resize(queued);
-  if (breakCame) keys_.push_back(KeyEvent{KeyEvent::Kind::kBreak, {}});
+  dropping_ = false;
+  if (breakAmongDropped_) keys_.push_back(KeyEvent{KeyEvent::Kind::kBreak, {}});
 }
 
 void TerminalConsole::CollectDecodedKeys() {
   HearPositionReports();
   while (std::optional<KeyEvent> event = decoder_.Next()) {
+    const bool isBreak = event->kind == KeyEvent::Kind::kBreak;
+    if (dropping_) {
+      breakAmongDropped_ = breakAmongDropped_ || isBreak;
+      continue;
+    }
     // Keys typed while the notice is up would act on a screen nobody sees:
     // they are dropped (the notice says so), all but a Break.
-    if (tooSmall_ && event->kind != KeyEvent::Kind::kBreak) continue;
+    if (tooSmall_ && !isBreak) continue;
     keys_.push_back(std::move(*event));
   }
 }

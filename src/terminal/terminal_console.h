@@ -18,10 +18,13 @@
 namespace netmeridian {
 
 // The console on a real terminal: the screen model drawn by the renderer
-// whenever the program waits for a key, before the printer is used and at
+// whenever the program waits for a key and none is waiting (as curses'
+// typeahead check: a burst of keys is worked through on the model, and the
+// terminal gets the screen it ends on), before the printer is used and at
 // the end; keys decoded from the terminal's bytes. Signals arrive as events
 // of the wait: Break (SIGINT), the ends of the program (SIGTERM, SIGHUP),
-// resize, suspend and resume.
+// resize, suspend and resume. While a write waits for the terminal to take
+// output, its keys are still read (see TakeInputWhileWriting).
 class TerminalConsole : public Console {
  public:
   // Checks the terminal that `device` reaches and `profile` describes
@@ -105,7 +108,10 @@ class TerminalConsole : public Console {
   void RedrawAfterPrintout(bool clearScrollback);
 
  protected:
+  // Draws the screen unless a key is already waiting.
+  void WaitingForKey() override;
   std::optional<KeyEvent> PollKey() override;
+  // Draws the screen, then sleeps until input, a signal or a limit.
   void AwaitInput() override;
   void DiscardPendingKeys() override;
   void SoundBeep() override;
@@ -126,6 +132,26 @@ class TerminalConsole : public Console {
   // Reads what the caller sent while the key queue has room; `whileBusy`
   // (a printer wait, where the queue does not drain), on beyond it.
   void ReadInput(bool whileBusy = false);
+  // ReadInput's reads; false once the input has ended.
+  bool ReadChunks(bool beyondTheBound);
+  // For a write that waits for the terminal to take output: the keys are
+  // read on, those beyond the queue's bound dropped but a Break, which
+  // gives the write up as the end of input does; nothing is written here
+  // (a Ctrl+Z waits for the next key poll).
+  void TakeInputWhileWriting();
+  // Whether writes read the input while they wait.
+  void ReadWhileWriting(bool on);
+  // For the time it lives, writes leave the input alone: a terminal's
+  // answer, or a program the terminal is lent to, must have it.
+  struct InputLeftAlone {
+    explicit InputLeftAlone(TerminalConsole& console) : console(console) {
+      console.ReadWhileWriting(false);
+    }
+    ~InputLeftAlone() { console.ReadWhileWriting(true); }
+    InputLeftAlone(const InputLeftAlone&) = delete;
+    InputLeftAlone& operator=(const InputLeftAlone&) = delete;
+    TerminalConsole& console;
+  };
   bool QueueIsFull() const;
   // Decodes `bytes` that came with the queue full: a Break among them
   // joins the queue, every other key is dropped.
@@ -176,6 +202,19 @@ class TerminalConsole : public Console {
   SessionLimits* limits_ = nullptr;
   std::string farewell_;
   std::chrono::milliseconds holdAtEnd_{0};
+  // What the input said while a write waited: a Break or its end, which
+  // gave the write up.
+  enum class InputEnding { kNone, kBreak, kEnd };
+  InputEnding inputEnding_ = InputEnding::kNone;
+  // DropAllButABreak decodes; a Break was among what it dropped.
+  bool dropping_ = false;
+  bool breakAmongDropped_ = false;
+  // TakeInputWhileWriting runs; the suspend character came meanwhile.
+  bool takingWhileWriting_ = false;
+  bool suspendTyped_ = false;
+  // A beep goes out with the next frame, so a burst of refused keys costs
+  // one beep and no write of its own per key.
+  bool beepPending_ = false;
 };
 
 }  // namespace netmeridian

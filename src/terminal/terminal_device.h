@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "terminal/output_writer.h"
+
 namespace netmeridian {
 
 struct TerminalSize {
@@ -82,6 +84,10 @@ class TerminalDevice {
   // most `millisecondsLeft()` (asked each time the output is found full;
   // -1: no limit). A device that cannot block ignores it.
   virtual void LimitWrites(std::function<int()> millisecondsLeft) { (void)millisecondsLeft; }
+  // From now on a write that waits for room reads the input as `input`
+  // says; an empty `take`: it leaves the input alone. A device that cannot
+  // block ignores it.
+  virtual void ReadWhileWriting(InputWhileWriting input) { (void)input; }
   // Sleeps until input, a signal, or `timeoutMilliseconds` (-1: no limit).
   virtual WaitResult Wait(int timeoutMilliseconds) = 0;
   // Whatever input is waiting, without blocking.

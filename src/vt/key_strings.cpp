@@ -12,7 +12,10 @@ KeyStringTable::KeyStringTable(const std::vector<KeyString>& keys) {
     const auto first = static_cast<unsigned char>(key.bytes[0]);
     const bool escape = first == 27 && key.bytes.size() > 1;
     const bool backspace = key.bytes.size() == 1 && (first == 8 || first == 127);
-    if (escape || backspace) keys_.push_back(key);
+    if (escape || backspace) {
+      keys_.push_back(key);
+      firstBytes_.set(first);
+    }
   }
   // Longest first, so that the first full match is the longest.
   std::stable_sort(keys_.begin(), keys_.end(), [](const KeyString& a, const KeyString& b) {
@@ -22,6 +25,7 @@ KeyStringTable::KeyStringTable(const std::vector<KeyString>& keys) {
 
 KeyStringTable::Match KeyStringTable::Find(std::string_view bytes, bool final) const {
   Match match;
+  if (bytes.empty() || !firstBytes_.test(static_cast<unsigned char>(bytes[0]))) return match;
   for (const KeyString& key : keys_) {
     if (bytes.starts_with(key.bytes)) {
       if (match.status != Match::Status::kIncomplete) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -37,6 +38,9 @@ class KeyStringTable {
 
  private:
   std::vector<KeyString> keys_;
+  // The bytes that some key string starts with: any other byte is no key
+  // string's start, without a look at each (a paste is mostly such bytes).
+  std::bitset<256> firstBytes_;
 };
 
 // What the numeric keypad sends in application mode (ESC O p is 0, ESC O M

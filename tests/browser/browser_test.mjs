@@ -1,9 +1,10 @@
 // The program in a web browser, as a caller meets it: a headless Chromium,
 // driven over its DevTools protocol, opens the xterm.js page that websocketd
-// serves (web/) and shellinabox's own page, and works the screens with keys.
+// serves (web/) and shellinabox's own page, and works the screens with keys
+// (and a paste of a megabyte).
 //
 //   node browser_test.mjs --program BINARY --source SOURCE_DIR --modules NODE_MODULES
-//                         [--only xterm|shellinabox] [--screenshot PNG]
+//                         [--only xterm|paste|shellinabox] [--screenshot PNG] [--sanitized]
 //
 // Exits 0 when every check passed, 1 on a failure, and 77 (a skip) when a
 // Debian package it needs is missing on a machine where it cannot install
@@ -12,7 +13,8 @@
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import {
-  copyFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, symlinkSync, writeFileSync,
+  copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, symlinkSync,
+  writeFileSync,
 } from 'node:fs';
 import { createRequire } from 'node:module';
 import { createServer, connect } from 'node:net';
@@ -30,6 +32,8 @@ const { values: options } = parseArgs({
     modules: { type: 'string' },
     only: { type: 'string' },
     screenshot: { type: 'string' },
+    // The program is a build under the sanitizers, many times slower.
+    sanitized: { type: 'boolean' },
   },
 });
 for (const name of ['program', 'source', 'modules']) {
@@ -40,6 +44,11 @@ for (const name of ['program', 'source', 'modules']) {
 }
 const isRoot = process.getuid?.() === 0;
 
+// `text` as one word for sh.
+function shellQuoted(text) {
+  return `'${text.replaceAll("'", "'\\''")}'`;
+}
+
 function commandPath(command) {
   const found = spawnSync('sh', ['-c', 'command -v "$1"', 'sh', command], { encoding: 'utf8' });
   return found.status === 0 ? found.stdout.trim() : null;
@@ -48,9 +57,10 @@ function commandPath(command) {
 // The commands each page needs, with the Debian package of each.
 const needs = {
   xterm: { websocketd: 'websocketd', socat: 'socat', chromium: 'chromium' },
+  paste: { websocketd: 'websocketd', socat: 'socat', chromium: 'chromium' },
   shellinabox: { shellinaboxd: 'shellinabox', chromium: 'chromium' },
 };
-const pages = options.only ? [options.only] : ['xterm', 'shellinabox'];
+const pages = options.only ? [options.only] : ['xterm', 'paste', 'shellinabox'];
 const missingPackages = new Set();
 for (const page of pages) {
   for (const [command, debianPackage] of Object.entries(needs[page])) {
@@ -264,12 +274,12 @@ function withPaths(text, paths) {
 // Environment lines, with the installed paths and the port replaced by the
 // test's own. It runs as the test's user in the test's folder, for the
 // unit's User and WorkingDirectory.
-function websocketdOfTheUnit(port, staticDir) {
+function websocketdOfTheUnit(port, staticDir, program) {
   const unit = withPaths(guideRecipe('browsers.md', '[Unit]\nDescription=Netmeridian console in a web browser'), [
     ['--port=8080', `--port=${port}`],
     ['/var/lib/netmeridian-web/page', staticDir],
     ['/usr/lib/netmeridian/netmeridian-websocket', path.join(options.source, 'web', 'netmeridian-websocket')],
-    ['/usr/bin/netmeridian', options.program],
+    ['/usr/bin/netmeridian', program],
     ['/home/callers/printouts/web.txt', path.join(work, 'printer.txt')],
   ]);
   const environment = {};
@@ -286,19 +296,33 @@ function websocketdOfTheUnit(port, staticDir) {
   return { command, environment };
 }
 
-async function xtermPage() {
-  // The page as an operator serves it: web/page, with xterm.js from npm.
+// websocketd as the unit runs it, serving the page as an operator serves it
+// (web/page, with xterm.js from npm), with `program` for the unit's and at
+// most `maxForks` programs at a time when that is given; resolves to its
+// port.
+async function startWebsocketd(program, maxForks) {
   const staticDir = path.join(work, 'page');
-  mkdirSync(staticDir);
-  for (const file of ['index.html', 'netmeridian.js', 'netmeridian.css']) {
-    copyFileSync(path.join(options.source, 'web', 'page', file), path.join(staticDir, file));
+  if (!existsSync(staticDir)) {
+    mkdirSync(staticDir);
+    for (const file of ['index.html', 'netmeridian.js', 'netmeridian.css']) {
+      copyFileSync(path.join(options.source, 'web', 'page', file), path.join(staticDir, file));
+    }
+    symlinkSync(path.join(options.modules, '@xterm', 'xterm'), path.join(staticDir, 'xterm'));
   }
-  symlinkSync(path.join(options.modules, '@xterm', 'xterm'), path.join(staticDir, 'xterm'));
-
   const port = await freePort();
-  const { command, environment } = websocketdOfTheUnit(port, staticDir);
+  const { command, environment } = websocketdOfTheUnit(port, staticDir, program);
+  if (maxForks !== undefined) {
+    const at = command.findIndex((word) => word.startsWith('--maxforks='));
+    if (at < 0) throw new Error(`the unit's websocketd has no --maxforks: ${command.join(' ')}`);
+    command[at] = `--maxforks=${maxForks}`;
+  }
   const server = start(command[0], command.slice(1), 'websocketd', environment);
   await listening(server, port, 'websocketd');
+  return port;
+}
+
+async function xtermPage() {
+  const port = await startWebsocketd(options.program);
 
   const page = await browser.newPage();
   await page.goto(`http://127.0.0.1:${port}/`);
@@ -368,6 +392,79 @@ async function xtermPage() {
   await noProgramLeft('after the page was closed');
 }
 
+// The program's exit status for each connection, as a wrapper around it
+// notes them, one line each, in the order they end. A hang-up is passed on
+// to the program alone, which the wrapper outlives to note its status.
+function statusNotingProgram() {
+  const statuses = path.join(work, 'statuses');
+  const wrapper = path.join(work, 'noting-netmeridian');
+  writeFileSync(wrapper, `#!/bin/sh\ntrap : HUP\n${shellQuoted(options.program)} "$@"\necho $? >>${shellQuoted(statuses)}\n`,
+    { mode: 0o755 });
+  const read = () => (existsSync(statuses) ? readFileSync(statuses, 'utf8').split('\n').filter(Boolean).map(Number) : []);
+  return { wrapper, read };
+}
+
+// Resolves to the status that the `count`th program to end ended with, and
+// how many milliseconds after `since` its end was seen.
+async function nthEnd(noted, count, since, description) {
+  const deadline = Date.now() + kWaitMs;
+  for (;;) {
+    const statuses = noted.read();
+    if (statuses.length >= count) return { status: statuses[count - 1], ms: Date.now() - since };
+    if (Date.now() > deadline) throw new Error(`${description}: the program had not ended after ${kWaitMs} ms`);
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  }
+}
+
+// A paste of 1 MB into the page, one WebSocket message: socat, writing it
+// into the program's terminal, reads none of the program's output until it
+// has all gone in. Ctrl+C behind it ends the program with 130, closing the
+// page behind it with 129 (the hang-up); each within 2 s (a build under the
+// sanitizers, which takes seconds to work through the megabyte, only
+// within the hang bound), and the one slot that websocketd has is free
+// again for the next caller.
+async function pastePage() {
+  const noted = statusNotingProgram();
+  const port = await startWebsocketd(noted.wrapper, 1);
+  const kPaste = 'x'.repeat(1 << 20);  // letters: the menu's digit field refuses each
+  const ends = [
+    { how: 'Ctrl+C', status: 130 },
+    { how: 'the page closed', status: 129 },
+  ];
+  for (const [index, end] of ends.entries()) {
+    const page = await browser.newPage();
+    await page.goto(`http://127.0.0.1:${port}/`);
+    const wait = (description, test) => waitForScreen(page, readXtermScreen, `${description} (${end.how})`, test);
+    await wait('the start screen', (screen) => screen?.rows[22].includes('[ Press A Key To Continue ]'));
+    await page.keyboard.press('Enter');
+    await wait('the menu', (screen) => screen.rows[12].includes('Enter your selection') && screen.cursorColumn === 48);
+    await page.evaluate((text) => window.netmeridian.terminal.paste(text), kPaste);
+    let since;
+    if (end.status === 130) {
+      await page.keyboard.down('Control');
+      await page.keyboard.press('KeyC');
+      since = Date.now();
+      await page.keyboard.up('Control');
+    } else {
+      since = Date.now();
+      await page.close();
+    }
+    const ended = await nthEnd(noted, index + 1, since, end.how);
+    assert.equal(ended.status, end.status, `the status after ${end.how}`);
+    console.log(`paste: the program ended with ${ended.status} ${ended.ms} ms after ${end.how}`);
+    const limit = options.sanitized ? kWaitMs : 2000;
+    assert.ok(ended.ms <= limit, `the program ended ${ended.ms} ms after ${end.how}`);
+    if (!page.isClosed()) await page.close();
+  }
+  // The slot is free: the next caller gets the start screen.
+  const next = await browser.newPage();
+  await next.goto(`http://127.0.0.1:${port}/`);
+  await waitForScreen(next, readXtermScreen, 'the start screen for the next caller', (screen) =>
+    screen?.rows[22].includes('[ Press A Key To Continue ]'));
+  await next.close();
+  await noProgramLeft('after the last page was closed');
+}
+
 // shellinabox draws its terminal as lines of text in #console.
 function readShellInABoxScreen() {
   const console = document.querySelector('#vt100 #console');
@@ -379,15 +476,14 @@ async function shellInABoxPage() {
   const port = await freePort();
   const user = userInfo();
   const group = spawnSync('id', ['-gn'], { encoding: 'utf8' }).stdout.trim();
-  const quoted = (text) => `'${text.replaceAll("'", "'\\''")}'`;
   // The guide's wrapper for shellinabox (TERM=linux: shellinabox says xterm
   // but knows neither the repeat sequence nor DECSCUSR), handing on to a
   // stand-in for the SSH login's wrapper with the test's settings.
   const login = path.join(work, 'netmeridian-login');
   writeFileSync(login, [
-    '#!/bin/sh', `cd ${quoted(work)} || exit 1`, 'LC_ALL=C.UTF-8',
-    `NETMERIDIAN_PRINTER=${quoted(path.join(work, 'printer.txt'))}`, 'NETMERIDIAN_LOG=off',
-    'export LC_ALL NETMERIDIAN_PRINTER NETMERIDIAN_LOG', `exec ${quoted(options.program)}`, '',
+    '#!/bin/sh', `cd ${shellQuoted(work)} || exit 1`, 'LC_ALL=C.UTF-8',
+    `NETMERIDIAN_PRINTER=${shellQuoted(path.join(work, 'printer.txt'))}`, 'NETMERIDIAN_LOG=off',
+    'export LC_ALL NETMERIDIAN_PRINTER NETMERIDIAN_LOG', `exec ${shellQuoted(options.program)}`, '',
   ].join('\n'), { mode: 0o755 });
   const command = path.join(work, 'netmeridian-shellinabox');
   writeFileSync(command, withPaths(guideRecipe('browsers.md', '#!/bin/sh\n# The program for a shellinabox caller.'),
@@ -438,7 +534,7 @@ async function shellInABoxPage() {
   await page.close();
 }
 
-const tests = { xterm: xtermPage, shellinabox: shellInABoxPage };
+const tests = { xterm: xtermPage, paste: pastePage, shellinabox: shellInABoxPage };
 let failed = 0;
 try {
   copyFileSync(path.join(options.source, 'fonelist.txt'), path.join(work, 'fonelist.txt'));

@@ -679,14 +679,27 @@ TEST(DoorStalledCallerTest, SignalsAndTheIdleLimitEndADoorWhoseCallerStoppedRead
                    .workingDirectory = node.folder.Path().string(),
                    .cp437 = true});
     ASSERT_TRUE(session.WaitUntil("the start screen", ShowsBanner));
+    if (socket) {
+      // Nor may the caller's side take megabytes of screens before it is
+      // full.
+      session.LendEnds([](int keys, int) {
+        const int bytes = 131072;
+        ::setsockopt(keys, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+        return std::string();
+      });
+    }
     session.StopReading(true);
-    // Screen after screen (the menu, a choice, back to the menu) until what
-    // the program sends fills the pipe or the connection.
-    std::string keys = " ";
-    for (int round = 0; round < 5000; ++round) keys += "1\r ";
-    session.Send(keys);
-    ASSERT_TRUE(Eventually([&] { return BlockedOnOutput(session.Pid(), session.ProgramOutput()); }))
-        << "the program never waited for the output to take more; unread "
+    // Screen after screen (a choice, back to the menu), each sent once the
+    // last had its time to be drawn (keys typed ahead would be worked
+    // through with one frame for them all), until what the program sends
+    // fills the pipe or the connection.
+    session.Send(" ");
+    int screen = 0;
+    ASSERT_TRUE(Eventually([&] {
+      if (BlockedOnOutput(session.Pid(), session.ProgramOutput())) return true;
+      session.Send(++screen % 2 == 1 ? "1\r" : " ");
+      return false;
+    }, seconds(30))) << "the program never waited for the output to take more; unread "
         << session.UnreadOutput();
     const Clock::time_point stalled = Clock::now();
     if (test.signalNumber != 0) {

@@ -34,14 +34,23 @@ void ReplacePhoneList(ProgramSession& session, const std::function<void(const fs
   session.Choose('5');
   step = session.WaitUntil("the lookup prompt", ShowsLookupPrompt);
   if (!step) return step;
+  // The code and Enter come at once, so the program works through them
+  // with no frame between: what shows is no sign of where it is. The list
+  // it holds open is.
   session.Send("214\r");
-  // The listing shows its lines at its first pause; until then the prompt
-  // stays in view. The code has been taken once the program read it.
-  step = session.WaitForText(7, 45, "214");
-  if (step && !Eventually([&] { return session.UnreadInput() == 0; })) {
-    step = ::testing::AssertionFailure() << "the code was not read";
+  const fs::path list = fs::canonical(session.Folder() / "fonelist.txt");
+  const fs::path descriptors = "/proc/" + std::to_string(session.Pid()) + "/fd";
+  const auto readingTheList = [&] {
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(descriptors, error)) {
+      if (fs::read_symlink(entry.path(), error) == list) return true;
+    }
+    return false;
+  };
+  if (!Eventually(readingTheList)) {
+    return ::testing::AssertionFailure() << "the program did not open " << list;
   }
-  return step;
+  return ::testing::AssertionSuccess();
 }
 
 struct EndCase {

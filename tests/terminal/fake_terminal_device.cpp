@@ -84,6 +84,17 @@ void FakeTerminalDevice::Open(std::string_view restore) {
 
 bool FakeTerminalDevice::Write(std::string_view bytes) {
   if (writesFail) return false;
+  for (; stepsWhileFull > 0; --stepsWhileFull) {
+    if (script_.empty()) throw std::logic_error("the output waits but the script is used up");
+    Step step = std::move(script_.front());
+    script_.pop_front();
+    step(*this);
+    if (whileWriting_.take) whileWriting_.take();
+    if (whileWriting_.endsRun && whileWriting_.endsRun()) {
+      stepsWhileFull = 0;
+      return false;
+    }
+  }
   written.append(bytes);
   return true;
 }

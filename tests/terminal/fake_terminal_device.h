@@ -28,6 +28,11 @@ class FakeTerminalDevice : public TerminalDevice {
   std::optional<TerminalSize> size = TerminalSize{80, 25};
   unsigned char suspend = 26;
   bool writesFail = false;
+  // The next write finds the output full while the next this many script
+  // steps are carried out, the console taking what they type as a write
+  // that waits does; the write gives up once the console says that input
+  // ends the run.
+  int stepsWhileFull = 0;
 
   // What happened: every byte written, the mode changes in order ("open",
   // "raw", "cooked", "close", "stop") and the timeout of every wait.
@@ -62,6 +67,7 @@ class FakeTerminalDevice : public TerminalDevice {
   void LeaveRawMode() override { calls.push_back("cooked"); }
   void Close() override { calls.push_back("close"); }
   bool Write(std::string_view bytes) override;
+  void ReadWhileWriting(InputWhileWriting input) override { whileWriting_ = std::move(input); }
   WaitResult Wait(int timeoutMilliseconds) override;
   ReadStatus Read(std::string& bytes) override;
   PendingSignals TakeSignals() override;
@@ -73,6 +79,7 @@ class FakeTerminalDevice : public TerminalDevice {
 
  private:
   std::deque<Step> script_;
+  InputWhileWriting whileWriting_;
   std::string input_;
   bool ended_ = false;
   std::size_t taken_ = 0;

@@ -8,31 +8,17 @@
 
 #include "shell/program_exit.h"
 #include "support/program_end.h"
+#include "terminal/console_sample.h"
 #include "terminal/fake_terminal_device.h"
 #include "terminal/terminal_console.h"
-#include "vt/vt_screen.h"
 
 namespace netmeridian {
 namespace {
 
+using test_support::DrawSample;
 using test_support::FakeTerminalDevice;
+using test_support::ShownRow;
 using test_support::XtermProfile;
-using test_support::VtScreen;
-
-void DrawSample(Console& console) {
-  console.SetColor(7, 1);
-  console.ClearScreen();
-  console.Locate(3, 10);
-  console.PrintText("Enter your selection");
-}
-
-std::string ShownRow(const std::string& written, int row) {
-  VtScreen terminal;
-  terminal.Feed(written);
-  std::string text;
-  for (int column = 1; column <= 80; ++column) text += terminal.At(row, column).glyph;
-  return text;
-}
 
 TEST(TerminalConsoleLendingTest, HookRunsBeforeEachOwnWriteAndNotBeforeUnseenBytes) {
   FakeTerminalDevice device;
@@ -49,7 +35,8 @@ TEST(TerminalConsoleLendingTest, HookRunsBeforeEachOwnWriteAndNotBeforeUnseenByt
   console.SendUnseen("<printer bytes>");
   console.Present();  // nothing changed: nothing written, no hook
   EXPECT_EQ(device.TakeWritten(), "<printer bytes>");
-  console.Beep();
+  console.Beep();  // sounds with the next frame
+  console.Present();
   EXPECT_EQ(device.TakeWritten(), "<hook>\a");
   console.Finish(TerminalConsole::CursorAtEnd::kWhereTheScreenHasIt);
   EXPECT_EQ(device.TakeWritten().substr(0, 6), "<hook>");

@@ -7,6 +7,7 @@
 
 #include "shell/program_exit.h"
 #include "support/program_end.h"
+#include "terminal/console_sample.h"
 #include "terminal/fake_terminal_device.h"
 #include "terminal/input_wait.h"
 #include "terminal/size_query.h"
@@ -16,6 +17,7 @@ namespace netmeridian {
 namespace {
 
 using test_support::EndOf;
+using test_support::DrawSample;
 using test_support::FakeTerminalDevice;
 using test_support::XtermProfile;
 using test_support::VtScreen;
@@ -27,21 +29,9 @@ bool EndsWith(const std::string& text, std::string_view tail) {
 }
 
 // Draws something recognisable: blue screen, a line of text, a thin cursor.
-void DrawSample(Console& console) {
-  console.SetColor(7, 1);
-  console.ClearScreen();
-  console.Locate(3, 10);
-  console.PrintText("Enter your selection");
-  console.Locate(13, 48, 1, 7, 7);
-}
-
 // The terminal as a user sees it after everything the console wrote.
 std::string ShownRow(const FakeTerminalDevice& device, int row) {
-  VtScreen terminal;
-  terminal.Feed(device.written);
-  std::string text;
-  for (int column = 1; column <= 80; ++column) text += terminal.At(row, column).glyph;
-  return text;
+  return test_support::ShownRow(device.written, row);
 }
 
 TEST(TerminalConsoleTest, UnsuitableTerminalIsRefusedUntouched) {
@@ -386,7 +376,8 @@ TEST(TerminalConsoleTest, TakesTheTerminalWithAutoWrapOffAndACrashRestore) {
   EXPECT_NE(device.crashRestore.find("\x1b[25;1H\r\n"), std::string::npos);
   EXPECT_TRUE(EndsWith(device.crashRestore, kRestoreTail));
   console.Beep();
-  EXPECT_EQ(device.TakeWritten(), "\x1b[?7l\a");
+  console.Present();
+  EXPECT_EQ(device.TakeWritten().substr(0, 6), "\x1b[?7l\a");
 }
 
 // A pty without a size (telnet without window-size negotiation): the
@@ -411,10 +402,11 @@ TEST(TerminalConsoleTest, PtyWithoutSizeAsksTheTerminal) {
   DrawSample(console);
   EXPECT_EQ(console.NextKey(), "a");
   EXPECT_EQ(console.NextKey(), "b");
-  EXPECT_EQ(ShownRow(device, 3).substr(9, 20), "Enter your selection");
   // A resize signal while the pty still has no size keeps the answer: no
-  // size notice.
+  // size notice. The screen went out before that wait, the first with no
+  // key typed ahead.
   EXPECT_EQ(console.NextKey(), "c");
+  EXPECT_EQ(ShownRow(device, 3).substr(9, 20), "Enter your selection");
   EXPECT_EQ(device.TakeWritten().find("Netmeridian needs"), std::string::npos);
 }
 
@@ -451,6 +443,7 @@ TEST(TerminalConsoleTest, ASizeThePtyGetsSoonAfterTheStartIsNotAskedFor) {
     DrawSample(console);
     EXPECT_EQ(console.NextKey(), "x");
     EXPECT_EQ(device.StepsLeft(), 0u);
+    console.Present();  // the key was typed ahead: no frame went out for it
     const std::string written = device.TakeWritten();
     EXPECT_EQ(written.find("\x1b[6n"), std::string::npos) << ::testing::PrintToString(written);
     EXPECT_EQ(written.find("Netmeridian needs"), std::string::npos);
