@@ -109,11 +109,7 @@ WriteResult WriteWatched(int descriptor, std::string_view bytes, const OutputWat
 
 OutputWriter::OutputWriter(int descriptor)
     : descriptor_(descriptor), own_(OpenOwnNonBlocking(descriptor)) {
-  socket_ = own_ < 0 && IsSocket(descriptor);
-}
-
-OutputWriter::~OutputWriter() {
-  if (own_ >= 0) ::close(own_);
+  socket_ = !own_.IsOpen() && IsSocket(descriptor);
 }
 
 void OutputWriter::Watch(OutputWatch watch) {

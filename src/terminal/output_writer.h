@@ -3,6 +3,8 @@
 #include <functional>
 #include <string_view>
 
+#include "shell/file_descriptor.h"
+
 namespace netmeridian {
 
 // What a write watches while its output takes no more: a caller who stops
@@ -75,12 +77,11 @@ WriteResult WriteWatched(int descriptor, std::string_view bytes, const OutputWat
 class OutputWriter {
  public:
   explicit OutputWriter(int descriptor);
-  ~OutputWriter();
   OutputWriter(const OutputWriter&) = delete;
   OutputWriter& operator=(const OutputWriter&) = delete;
 
   // The descriptor written to (our own, where there is one).
-  int Descriptor() const { return own_ >= 0 ? own_ : descriptor_; }
+  int Descriptor() const { return own_.IsOpen() ? own_.Get() : descriptor_; }
   void Watch(OutputWatch watch);
   // While the output is full, the bytes (or the end) of `input` are taken
   // as `meanwhile` says.
@@ -90,7 +91,7 @@ class OutputWriter {
 
  private:
   int descriptor_;
-  int own_ = -1;
+  FileDescriptor own_;
   bool socket_ = false;
   bool gaveUp_ = false;
   // What Watch gave, and the input read meanwhile; `watch_` is both.
