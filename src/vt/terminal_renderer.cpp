@@ -521,6 +521,17 @@ Cell CommonBlank(const ScreenModel& model, const TerminalCapabilities& capabilit
   return Cell{' ', static_cast<std::uint8_t>(index / 8), static_cast<std::uint8_t>(index % 8), false};
 }
 
+// How many times `bytes` go from a row's end to the next row's start with
+// a carriage return and a line feed.
+std::size_t RowEnds(std::string_view bytes) {
+  std::size_t count = 0;
+  for (std::size_t at = bytes.find("\r\n"); at != std::string_view::npos;
+       at = bytes.find("\r\n", at + 2)) {
+    ++count;
+  }
+  return count;
+}
+
 }  // namespace
 
 CursorShape ShapeOf(const CursorState& cursor) {
@@ -765,9 +776,13 @@ std::string TerminalRenderer::Frame(const ScreenModel& screen) {
   };
   Painter painter = draw(false);
   // Rows drawn to their end may run on into the next with auto-wrap on,
-  // where the terminal wraps at column 80: the shorter frame is sent.
+  // where the terminal wraps at column 80: the shorter frame is sent. That
+  // saves at most the CR LF from each row's end to the next row's start,
+  // and costs the 10 bytes or so of turning auto-wrap on and off: it is
+  // tried only where the frame has enough of them.
   if (capabilities.autoMargins && terminalColumns_ == kColumns && terminalRows_ &&
-      *terminalRows_ >= rows) {
+      *terminalRows_ >= rows && RowEnds(painter.Out()) * 2 >
+          capabilities.autoWrapOn.size() + capabilities.autoWrapOff.size()) {
     Painter wrapped = draw(true);
     if (wrapped.Out().size() < painter.Out().size()) painter = std::move(wrapped);
   }
