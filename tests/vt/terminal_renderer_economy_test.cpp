@@ -223,17 +223,23 @@ TEST(TerminalRendererTest, ShortUnchangedGapIsWrittenOverWhereThatIsShorter) {
   }
 }
 
+// The start screen as the program shows it: the banner on blue and the
+// prompt.
+void DrawStartScreen(MemoryConsole& console) {
+  console.SetColor(7, 1);
+  console.ClearScreen();
+  DrawBanner(console);
+  console.Press(" ");  // the key the prompt waits for
+  PressAnyKeyPrompt(console);
+}
+
 // Where no erase may be used (no background colour erase), a first frame
 // writes every cell. On a terminal of the screen's size that needs no
 // clear, and with auto-wrap on each row runs on into the next without a
 // move, whether the terminal wraps at once or when the next glyph comes.
 TEST(TerminalRendererTest, EveryCellWrittenRowsRunOnWithoutAClear) {
   MemoryConsole console;
-  console.SetColor(7, 1);
-  console.ClearScreen();
-  DrawBanner(console);
-  console.Press(" ");  // the key the prompt waits for
-  PressAnyKeyPrompt(console);
+  DrawStartScreen(console);
   const auto firstFrame = [&](const TerminalProfile& profile, std::optional<int> columns,
                               int rows) {
     TerminalRenderer renderer(profile);
@@ -308,11 +314,7 @@ CharacterSet CodePage437() {
 // blue blanks as one clear, moves and erases, not written out.
 TEST(TerminalRendererTest, TheStartScreenWithoutRepeatInFewBytes) {
   MemoryConsole console;
-  console.SetColor(7, 1);
-  console.ClearScreen();
-  DrawBanner(console);
-  console.Press(" ");  // the key the prompt waits for
-  PressAnyKeyPrompt(console);
+  DrawStartScreen(console);
 
   TerminalRenderer bbs(TerminalProfile{AnsiBbsCapabilities(), CodePage437()});
   bbs.SetTerminalSize(80, 25);
