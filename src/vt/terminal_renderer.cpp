@@ -214,6 +214,7 @@ class Painter {
   Painter Fork() const {
     Painter copy = *this;
     copy.out_.clear();
+    copy.rowEnds_ = 0;
     return copy;
   }
   void Take(Painter&& chosen) {
@@ -221,7 +222,11 @@ class Painter {
     state_ = chosen.state_;
     wrapping_ = chosen.wrapping_;
     wrapPending_ = chosen.wrapPending_;
+    rowEnds_ += chosen.rowEnds_;
   }
+  // How many moves went from the last column to the start of the next row:
+  // what drawing with auto-wrap on would have saved.
+  int RowEnds() const { return rowEnds_; }
 
   const std::string& Out() const { return out_; }
   std::string TakeOut() { return std::move(out_); }
@@ -240,6 +245,7 @@ class Painter {
 
   void MoveTo(int row, int column) {
     if (row == state_.row && column == state_.column) return;
+    if (state_.column == kColumns && row == state_.row + 1 && column == 1) ++rowEnds_;
     out_ += Move(row, column);
     wrapPending_ = false;
     state_.row = row;
@@ -373,6 +379,7 @@ class Painter {
   // A glyph went into the last column with auto-wrap on: `state_` holds
   // where the next glyph goes, not where the cursor stands.
   bool wrapPending_ = false;
+  int rowEnds_ = 0;
   std::string out_;
 };
 
@@ -519,17 +526,6 @@ Cell CommonBlank(const ScreenModel& model, const TerminalCapabilities& capabilit
   if (*most == 0) return Cell{};
   const auto index = static_cast<int>(most - counts.begin());
   return Cell{' ', static_cast<std::uint8_t>(index / 8), static_cast<std::uint8_t>(index % 8), false};
-}
-
-// How many times `bytes` go from a row's end to the next row's start with
-// a carriage return and a line feed.
-std::size_t RowEnds(std::string_view bytes) {
-  std::size_t count = 0;
-  for (std::size_t at = bytes.find("\r\n"); at != std::string_view::npos;
-       at = bytes.find("\r\n", at + 2)) {
-    ++count;
-  }
-  return count;
 }
 
 }  // namespace
@@ -777,11 +773,12 @@ std::string TerminalRenderer::Frame(const ScreenModel& screen) {
   Painter painter = draw(false);
   // Rows drawn to their end may run on into the next with auto-wrap on,
   // where the terminal wraps at column 80: the shorter frame is sent. That
-  // saves at most the CR LF from each row's end to the next row's start,
-  // and costs the 10 bytes or so of turning auto-wrap on and off: it is
-  // tried only where the frame has enough of them.
+  // saves the CR LF of each move from a row's end to the next row's start,
+  // and costs turning auto-wrap on and off: it is tried only where the
+  // frame has enough of those moves to gain.
   if (capabilities.autoMargins && terminalColumns_ == kColumns && terminalRows_ &&
-      *terminalRows_ >= rows && RowEnds(painter.Out()) * 2 >
+      *terminalRows_ >= rows &&
+      static_cast<std::size_t>(painter.RowEnds()) * 2 >
           capabilities.autoWrapOn.size() + capabilities.autoWrapOff.size()) {
     Painter wrapped = draw(true);
     if (wrapped.Out().size() < painter.Out().size()) painter = std::move(wrapped);
