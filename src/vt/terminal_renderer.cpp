@@ -212,9 +212,10 @@ class Painter {
 
   // The same terminal, for trying a way of drawing without writing it.
   Painter Fork() const {
-    Painter copy = *this;
-    copy.out_.clear();
-    copy.rowEnds_ = 0;
+    Painter copy(*profile_, erases_, repeatable_, columnAfterLast_, state_);
+    copy.wrapping_ = wrapping_;
+    copy.bottomRow_ = bottomRow_;
+    copy.wrapPending_ = wrapPending_;
     return copy;
   }
   void Take(Painter&& chosen) {
