@@ -107,6 +107,7 @@ TerminalCapabilities FromLoadedEntry() {
   found.columnAddress = Apply("hpa", 4) == "\x1b[5G";
   found.rowAddress = Apply("vpa", 4) == "\x1b[5d";
   found.repeatCharacter = Apply("rep", 'x', 5) == "x\x1b[4b";
+  found.autoMargins = Flag("am");
 
   found.keypadTransmit = StringCapability("smkx");
   found.keypadLocal = StringCapability("rmkx");

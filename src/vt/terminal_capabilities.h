@@ -50,6 +50,10 @@ struct TerminalCapabilities {
   bool rowAddress = true;        // ESC [ n d
   // ESC [ n b repeats the character before it n more times.
   bool repeatCharacter = false;
+  // With auto-wrap on, a glyph written in the last column takes the cursor
+  // on to the next row (terminfo's am): at once, or as xterm does, when the
+  // next glyph comes.
+  bool autoMargins = true;
 
   // Sent when the program takes the terminal and when it gives it back.
   std::string keypadTransmit;  // keys send what the key strings below say

@@ -192,6 +192,14 @@ std::string MoveSequence(const TerminalCapabilities& capabilities, const Termina
 }
 
 // Writes to the terminal and keeps track of what that leaves in force.
+//
+// It may draw with auto-wrap on (StartWrapping), so that a row written to
+// its last column runs on into the next without a move. Terminals differ
+// on where the cursor stands after that glyph: at column 1 of the next row
+// (the PC's ANSI driver), or still on the last column until the next glyph
+// takes it on (xterm), where a carriage return or an erase would act on
+// the row above. So after it only a glyph is written as it comes; anything
+// else first places the cursor (Settle), which both kinds take alike.
 class Painter {
  public:
   Painter(const TerminalProfile& profile, EraseRules erases, RepeatableGlyphs repeatable,
@@ -204,12 +212,22 @@ class Painter {
 
   // The same terminal, for trying a way of drawing without writing it.
   Painter Fork() const {
-    return Painter(*profile_, erases_, repeatable_, columnAfterLast_, state_);
+    Painter copy(*profile_, erases_, repeatable_, columnAfterLast_, state_);
+    copy.wrapping_ = wrapping_;
+    copy.bottomRow_ = bottomRow_;
+    copy.wrapPending_ = wrapPending_;
+    return copy;
   }
   void Take(Painter&& chosen) {
     out_ += chosen.out_;
     state_ = chosen.state_;
+    wrapping_ = chosen.wrapping_;
+    wrapPending_ = chosen.wrapPending_;
+    rowEnds_ += chosen.rowEnds_;
   }
+  // How many moves went from the last column to the start of the next row:
+  // what drawing with auto-wrap on would have saved.
+  int RowEnds() const { return rowEnds_; }
 
   const std::string& Out() const { return out_; }
   std::string TakeOut() { return std::move(out_); }
@@ -220,36 +238,53 @@ class Painter {
   }
 
   std::size_t MoveCost(int row, int column) const {
-    return MoveSequence(Capabilities(), state_, row, column).size();
+    return Move(row, column).size();
   }
   std::size_t PenCost(const Pen& pen) const {
     return PenSequence(Capabilities(), state_.pen, pen).size();
   }
 
   void MoveTo(int row, int column) {
-    out_ += MoveSequence(Capabilities(), state_, row, column);
+    if (row == state_.row && column == state_.column) return;
+    if (state_.column == kColumns && row == state_.row + 1 && column == 1) ++rowEnds_;
+    out_ += Move(row, column);
+    wrapPending_ = false;
     state_.row = row;
     state_.column = column;
   }
   void UsePen(const Pen& pen) {
-    out_ += PenSequence(Capabilities(), state_.pen, pen);
+    const std::string change = PenSequence(Capabilities(), state_.pen, pen);
+    if (!change.empty()) Settle();
+    out_ += change;
     state_.pen = pen;
   }
   void Put(const Cell& cell) {
     UsePen(PenOf(cell));
+    // A terminal that wraps at once would scroll from its bottom row.
+    if (wrapping_ && state_.column == kColumns && state_.row >= bottomRow_) StopWrapping();
     out_ += GlyphFor(*profile_, cell.character);
+    wrapPending_ = false;
     Advance(1);
   }
   // `count` cells alike, the first written and the rest repeated by the
   // terminal (ESC [ n b) where that is shorter.
   void PutRun(const Cell& cell, int count) {
     const std::string& glyph = GlyphFor(*profile_, cell.character);
+    // Terminals do not agree on a repeat that reaches the last column with
+    // auto-wrap on (libvterm stops there, xterm wraps): the last cell of
+    // such a run is written.
+    if (wrapping_ && count > 1 && state_.column + count - 1 == kColumns) {
+      PutRun(cell, count - 1);
+      Put(cell);
+      return;
+    }
     if (count > 1 && MayRepeat(repeatable_, glyph)) {
       const std::string repeat = Counted(count - 1, 'b');
       if (glyph.size() + repeat.size() < glyph.size() * static_cast<std::size_t>(count)) {
         UsePen(PenOf(cell));
         out_ += glyph;
         out_ += repeat;
+        wrapPending_ = false;
         Advance(count);
         return;
       }
@@ -270,17 +305,68 @@ class Painter {
       state_.column = 0;
     }
   }
+  // A clear in the terminal's own colours: what lies outside the 80x25
+  // area of a larger terminal. It leaves the pen unknown (SGR 0 is the
+  // terminal's colours, not known ones), and the cursor as EraseScreen does.
+  void ClearInTerminalColours() {
+    Settle();
+    out_ += Sgr("0") + Csi("2", 'J');
+    state_ = TerminalState{};
+  }
+
+  // Auto-wrap on from here, on a terminal exactly 80 columns wide with
+  // automatic margins whose bottom row is `bottomRow`, until Finish.
+  void StartWrapping(int bottomRow) {
+    out_ += Capabilities().autoWrapOn;
+    wrapping_ = true;
+    bottomRow_ = bottomRow;
+  }
+  // The cursor where the state says, and auto-wrap off again.
+  void Finish() {
+    Settle();
+    if (wrapping_) StopWrapping();
+  }
 
  private:
+  // The shortest move from where the cursor stands; after a glyph in the
+  // last column with auto-wrap on, none to where the next glyph goes and
+  // an absolute one to anywhere else.
+  std::string Move(int row, int column) const {
+    if (!wrapPending_) return MoveSequence(Capabilities(), state_, row, column);
+    if (row == state_.row && column == state_.column) return {};
+    return AbsoluteMove(row, column);
+  }
+  // After a glyph in the last column with auto-wrap on: the cursor placed
+  // where the state says, for whatever is not a glyph.
+  void Settle() {
+    if (!wrapPending_) return;
+    out_ += AbsoluteMove(state_.row, state_.column);
+    wrapPending_ = false;
+  }
+  void StopWrapping() {
+    Settle();
+    out_ += Capabilities().autoWrapOff;
+    wrapping_ = false;
+  }
   void Erase(const Cell& blank, const std::string& sequence) {
     UsePen(PenOf(blank));
+    Settle();
     out_ += sequence;
   }
   const TerminalCapabilities& Capabilities() const { return profile_->capabilities; }
-  // With auto-wrap off the cursor stays on the last column.
+  // With auto-wrap off the cursor stays on the last column; with it on, the
+  // next glyph goes to column 1 of the next row.
   void Advance(int cells) {
     const int next = state_.column + cells;
-    state_.column = next <= kColumns ? next : columnAfterLast_;
+    if (next <= kColumns) {
+      state_.column = next;
+    } else if (wrapping_) {
+      ++state_.row;
+      state_.column = 1;
+      wrapPending_ = true;
+    } else {
+      state_.column = columnAfterLast_;
+    }
   }
 
   const TerminalProfile* profile_;
@@ -288,6 +374,13 @@ class Painter {
   RepeatableGlyphs repeatable_;
   int columnAfterLast_;
   TerminalState state_;
+  // Auto-wrap is on (StartWrapping), on a terminal of `bottomRow_` rows.
+  bool wrapping_ = false;
+  int bottomRow_ = 0;
+  // A glyph went into the last column with auto-wrap on: `state_` holds
+  // where the next glyph goes, not where the cursor stands.
+  bool wrapPending_ = false;
+  int rowEnds_ = 0;
   std::string out_;
 };
 
@@ -649,27 +742,49 @@ std::string TerminalRenderer::Frame(const ScreenModel& screen) {
   // is column 80 only if the terminal is 80 wide.
   const int columnAfterLast =
       !terminalColumns_ ? 0 : (*terminalColumns_ > kColumns ? kColumns + 1 : kColumns);
-  Painter painter(profile_, erases, repeatable_, columnAfterLast, terminal_);
-  std::string out;
-  if (shown_) DifferenceDrawer(&*shown_, model, capabilities, rows).Draw(painter);
-  if (erases.toScreenEnd) {
-    // Clearing to the most common blank first pays when most cells change.
-    Painter cleared(profile_, erases, repeatable_, columnAfterLast, terminal_);
-    const Cell blank = CommonBlank(model, capabilities, rows);
-    cleared.EraseScreen(blank);
-    ScreenModel blanks;
-    blanks.Fill(blank);
-    DifferenceDrawer(&blanks, model, capabilities, rows).Draw(cleared);
-    if (!shown_ || cleared.Out().size() < painter.Out().size()) painter = std::move(cleared);
-  } else if (!shown_) {
-    // Cleared in the terminal's own colours, which is what lies outside the
-    // 80x25 area of a larger terminal, and every cell drawn.
-    out = Sgr("0") + Csi("2", 'J');
-    painter = Painter(profile_, erases, repeatable_, columnAfterLast, TerminalState{});
-    DifferenceDrawer(nullptr, model, capabilities, rows).Draw(painter);
+  // Every cell of the terminal is one the frame draws.
+  const bool screenSized = terminalColumns_ == kColumns && terminalRows_ == rows;
+  const auto draw = [&](bool wrapping) {
+    const auto start = [&]() {
+      Painter painter(profile_, erases, repeatable_, columnAfterLast, terminal_);
+      if (wrapping) painter.StartWrapping(*terminalRows_);
+      return painter;
+    };
+    Painter painter = start();
+    if (shown_) DifferenceDrawer(&*shown_, model, capabilities, rows).Draw(painter);
+    if (erases.toScreenEnd) {
+      // Clearing to the most common blank first pays when most cells change.
+      Painter cleared = start();
+      const Cell blank = CommonBlank(model, capabilities, rows);
+      cleared.EraseScreen(blank);
+      ScreenModel blanks;
+      blanks.Fill(blank);
+      DifferenceDrawer(&blanks, model, capabilities, rows).Draw(cleared);
+      if (!shown_ || cleared.Out().size() < painter.Out().size()) painter = std::move(cleared);
+    } else if (!shown_) {
+      // Every cell drawn; on a terminal larger than the screen, or of a
+      // size not told, after a clear in its own colours.
+      if (!screenSized) painter.ClearInTerminalColours();
+      DifferenceDrawer(nullptr, model, capabilities, rows).Draw(painter);
+    }
+    Reach(painter, model, model.cursor.row, model.cursor.column);
+    painter.Finish();
+    return painter;
+  };
+  Painter painter = draw(false);
+  // Rows drawn to their end may run on into the next with auto-wrap on,
+  // where the terminal wraps at column 80: the shorter frame is sent. That
+  // saves the CR LF of each move from a row's end to the next row's start,
+  // and costs turning auto-wrap on and off: it is tried only where the
+  // frame has enough of those moves to gain.
+  if (capabilities.autoMargins && terminalColumns_ == kColumns && terminalRows_ &&
+      *terminalRows_ >= rows &&
+      static_cast<std::size_t>(painter.RowEnds()) * 2 >
+          capabilities.autoWrapOn.size() + capabilities.autoWrapOff.size()) {
+    Painter wrapped = draw(true);
+    if (wrapped.Out().size() < painter.Out().size()) painter = std::move(wrapped);
   }
-  Reach(painter, model, model.cursor.row, model.cursor.column);
-  out += painter.TakeOut();
+  std::string out = painter.TakeOut();
   terminal_ = painter.State();
   shown_ = model;
   SetCursorLook(out, model.cursor);

@@ -47,7 +47,10 @@ const std::string& GlyphFor(const TerminalProfile& profile, std::uint8_t code);
 // cleared first where that is shorter.
 //
 // It assumes the terminal runs with auto-wrap off, so that column 80 of row
-// 25 can be written without the terminal scrolling.
+// 25 can be written without the terminal scrolling. Where the terminal has
+// automatic margins and is told to be 80 columns wide, a frame may turn
+// auto-wrap on while it draws, so that rows written to their end run on
+// into the next without a move, and turns it off again before its end.
 class TerminalRenderer {
  public:
   explicit TerminalRenderer(TerminalProfile profile);
@@ -58,9 +61,11 @@ class TerminalRenderer {
   // full redraw. A terminal of 24 rows is shown 24 of the screen's rows, as
   // ShortViewOffset picks them for each frame, and insert mode's marker on
   // its bottom row. A larger terminal keeps its own colours outside the 80x25
-  // area, so erases that would reach beyond it are not used there. Until
-  // told, the renderer takes the terminal for 80x25 as far as erasing goes,
-  // but does not rely on where the cursor stands after column 80.
+  // area, so erases that would reach beyond it are not used there; on one of
+  // exactly the screen's size, a first frame that writes every cell needs
+  // no clear. Until told, the renderer takes the terminal for 80x25 as far
+  // as erasing goes, but does not rely on where the cursor stands after
+  // column 80, nor clears less or lets rows run on.
   void SetTerminalSize(int columns, int rows);
 
   // Which glyphs may be repeated with ESC [ n b: at first every one where

@@ -99,6 +99,20 @@ TEST(TerminfoReaderTest, CursorStringsOfTheEntries) {
   EXPECT_EQ(vt100->cursorVisible, "");
 }
 
+// Whether a glyph in the last column takes the cursor on to the next row
+// with auto-wrap on (am), which lets the renderer run a row into the next.
+TEST(TerminfoReaderTest, AutomaticMarginsAsTheEntrySays) {
+  const std::pair<const char*, bool> cases[] = {
+      {"xterm-256color", true}, {"ansi", true}, {"vt100", true}, {"linux", true}, {"vt52", false},
+  };
+  for (const auto& [term, margins] : cases) {
+    SCOPED_TRACE(term);
+    const std::optional<TerminalCapabilities> read = ReadTerminfo(term);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->autoMargins, margins);
+  }
+}
+
 TEST(TerminfoReaderTest, KeyStringsOfTheEntries) {
   struct KeyCase {
     const char* term;

@@ -66,30 +66,34 @@ TEST(ShortScreenViewTest, RendererDrawsTheViewOnTwentyFourRows) {
   int profileNumber = 0;
   for (const TerminalProfile& profile : kAllProfiles) {
     ++profileNumber;
-    TerminalRenderer renderer(profile);
-    renderer.SetTerminalSize(80, 24);
-    test_support::VtScreen terminal(24, 80);
-    terminal.Feed(renderer.StartSequence());
-    for (const int cursorRow : {10, 1, 25, 3}) {
-      SCOPED_TRACE("profile " + std::to_string(profileNumber) + ", cursor on row " +
-                   std::to_string(cursorRow));
-      screen.cursor.row = cursorRow;
-      const int offset = ShortViewOffset(screen);
-      terminal.Feed(renderer.Frame(screen));
-      ASSERT_TRUE(terminal.Errors().empty()) << terminal.Errors().front();
-      EXPECT_EQ(terminal.Scrolls(), 0);
-      EXPECT_EQ(terminal.Row(), cursorRow - offset);
-      for (int row = 1; row <= 24; ++row) {
-        for (int column = 1; column <= ScreenModel::kColumns; ++column) {
-          ASSERT_EQ(terminal.At(row, column).glyph,
-                    ExpectedGlyph(profile, screen.At(row + offset, column).character))
-              << row << "," << column;
+    // Row 24 is the bottom row for auto-wrap too, whenever the terminal wraps.
+    for (const bool wrapsAtOnce : {false, true}) {
+      TerminalRenderer renderer(profile);
+      renderer.SetTerminalSize(80, 24);
+      test_support::VtScreen terminal(24, 80);
+      terminal.SetWrapsAtOnce(wrapsAtOnce);
+      terminal.Feed(renderer.StartSequence());
+      for (const int cursorRow : {10, 1, 25, 3}) {
+        SCOPED_TRACE("profile " + std::to_string(profileNumber) + ", cursor on row " +
+                     std::to_string(cursorRow) + (wrapsAtOnce ? ", wraps at once" : ""));
+        screen.cursor.row = cursorRow;
+        const int offset = ShortViewOffset(screen);
+        terminal.Feed(renderer.Frame(screen));
+        ASSERT_TRUE(terminal.Errors().empty()) << terminal.Errors().front();
+        EXPECT_EQ(terminal.Scrolls(), 0);
+        EXPECT_EQ(terminal.Row(), cursorRow - offset);
+        for (int row = 1; row <= 24; ++row) {
+          for (int column = 1; column <= ScreenModel::kColumns; ++column) {
+            ASSERT_EQ(terminal.At(row, column).glyph,
+                      ExpectedGlyph(profile, screen.At(row + offset, column).character))
+                << row << "," << column;
+          }
         }
       }
+      // The cursor below the last row seen, for the shell: a fresh line.
+      terminal.Feed(renderer.RestoreSequence(true));
+      EXPECT_EQ(terminal.Scrolls(), 1);
     }
-    // The cursor below the last row seen, for the shell: a fresh line.
-    terminal.Feed(renderer.RestoreSequence(true));
-    EXPECT_EQ(terminal.Scrolls(), 1);
   }
 }
 

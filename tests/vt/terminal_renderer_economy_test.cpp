@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,81 @@ TEST(TerminalRendererTest, ShortUnchangedGapIsWrittenOverWhereThatIsShorter) {
   }
 }
 
+// The start screen as the program shows it: the banner on blue and the
+// prompt.
+void DrawStartScreen(MemoryConsole& console) {
+  console.SetColor(7, 1);
+  console.ClearScreen();
+  DrawBanner(console);
+  console.Press(" ");  // the key the prompt waits for
+  PressAnyKeyPrompt(console);
+}
+
+// Where no erase may be used (no background colour erase), a first frame
+// writes every cell. On a terminal of the screen's size that needs no
+// clear, and with auto-wrap on each row runs on into the next without a
+// move, whether the terminal wraps at once or when the next glyph comes.
+TEST(TerminalRendererTest, EveryCellWrittenRowsRunOnWithoutAClear) {
+  MemoryConsole console;
+  DrawStartScreen(console);
+  const auto firstFrame = [&](const TerminalProfile& profile, std::optional<int> columns,
+                              int rows) {
+    TerminalRenderer renderer(profile);
+    renderer.SetRepeatable({});  // the first frame goes out before the repeat is known
+    if (columns) renderer.SetTerminalSize(*columns, rows);
+    return renderer.Frame(console.Screen());
+  };
+  TerminalProfile noMargins = kAnsiUtf8;
+  noMargins.capabilities.autoMargins = false;
+  struct Case {
+    const char* name;
+    TerminalProfile profile;
+    std::optional<int> columns;  // empty: the size not told
+    int rows;
+    bool runsOn;
+    bool clears;
+  };
+  const Case cases[] = {
+      {"ansi 80x25", kAnsiUtf8, 80, 25, true, false},
+      {"screen 80x25", kScreenUtf8, 80, 25, true, false},
+      {"without automatic margins", noMargins, 80, 25, false, false},
+      {"size not told", kAnsiUtf8, std::nullopt, 25, false, true},
+      {"80x30", kAnsiUtf8, 80, 30, true, true},
+      {"100x25", kAnsiUtf8, 100, 25, false, true},
+  };
+  for (const Case& c : cases) {
+    const std::string bytes = firstFrame(c.profile, c.columns, c.rows);
+    for (const bool wrapsAtOnce : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (wrapsAtOnce ? ", wraps at once" : ""));
+      const int columns = c.columns.value_or(80);
+      VtScreen terminal(c.rows, columns, false);
+      terminal.SetWrapsAtOnce(wrapsAtOnce);
+      terminal.Feed("\x1b[0;31;42m\x1b[2Jwhat was there before");
+      terminal.Feed(TerminalRenderer(c.profile).StartSequence() + bytes);
+      EXPECT_EQ(Difference(terminal, console.Screen(), c.profile), "");
+      EXPECT_EQ(OutsideDifference(terminal, c.rows, columns), "");
+      EXPECT_EQ(terminal.Scrolls(), 0);
+      EXPECT_FALSE(terminal.AutoWrap()) << "auto-wrap off again after the frame";
+    }
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(bytes.find("\x1b[2J") != std::string::npos, c.clears) << bytes;
+    EXPECT_EQ(bytes.find("\x1b[?7h") != std::string::npos, c.runsOn) << bytes;
+    TerminalProfile rowByRow = c.profile;
+    rowByRow.capabilities.autoMargins = false;
+    const std::size_t withoutRunningOn = firstFrame(rowByRow, c.columns, c.rows).size();
+    if (!c.runsOn) {
+      EXPECT_EQ(bytes.size(), withoutRunningOn);
+    } else if (!c.clears) {
+      // Each of the 24 row ends saves its CR LF; turning auto-wrap on and
+      // off again costs 10 bytes.
+      EXPECT_EQ(bytes.find("\r\n"), std::string::npos) << bytes;
+      EXPECT_EQ(bytes.size() + 24 * 2 - 10, withoutRunningOn);
+    } else {
+      EXPECT_LT(bytes.size(), withoutRunningOn);
+    }
+  }
+}
+
 // Code page 437 on the wire, as a BBS caller's terminal takes it: every
 // glyph its own byte.
 CharacterSet CodePage437() {
@@ -238,11 +314,7 @@ CharacterSet CodePage437() {
 // blue blanks as one clear, moves and erases, not written out.
 TEST(TerminalRendererTest, TheStartScreenWithoutRepeatInFewBytes) {
   MemoryConsole console;
-  console.SetColor(7, 1);
-  console.ClearScreen();
-  DrawBanner(console);
-  console.Press(" ");  // the key the prompt waits for
-  PressAnyKeyPrompt(console);
+  DrawStartScreen(console);
 
   TerminalRenderer bbs(TerminalProfile{AnsiBbsCapabilities(), CodePage437()});
   bbs.SetTerminalSize(80, 25);

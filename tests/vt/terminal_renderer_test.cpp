@@ -203,6 +203,7 @@ TEST(TerminalRendererTest, RandomEditsKeepTheTerminalEqualToTheModel) {
     bool sizeTold;
     bool lineFeedReturns = false;
     bool clearHomesCursor = false;
+    bool wrapsAtOnce = false;
   };
   const Terminal terminals[] = {
       {"xterm", kXtermUtf8, 80, 25, false},        {"xterm ascii", kXtermAscii, 80, 25, false},
@@ -216,6 +217,12 @@ TEST(TerminalRendererTest, RandomEditsKeepTheTerminalEqualToTheModel) {
       {"ansi", kAnsiUtf8, 80, 25, false},          {"ansi 100x30", kAnsiUtf8, 100, 30, true},
       {"monochrome", kMonochromeUtf8, 80, 25, false},
       {"monochrome 90x25", kMonochromeUtf8, 90, 25, true},
+      // Told 80 columns, the renderer may let rows run on with auto-wrap on.
+      {"ansi 80x25 told", kAnsiUtf8, 80, 25, true},
+      {"ansi 80x25 told, wraps at once", kAnsiUtf8, 80, 25, true, false, false, true},
+      {"screen 80x25 told", kScreenUtf8, 80, 25, true},
+      {"xterm 80x25 told, wraps at once", kXtermUtf8, 80, 25, true, false, false, true},
+      {"monochrome 80x30 told, wraps at once", kMonochromeUtf8, 80, 30, true, false, false, true},
   };
   for (const Terminal& t : terminals) {
     SCOPED_TRACE(t.name);
@@ -228,6 +235,7 @@ TEST(TerminalRendererTest, RandomEditsKeepTheTerminalEqualToTheModel) {
     VtScreen terminal(t.rows, t.columns, t.profile.capabilities.backgroundColourErase);
     terminal.SetLineFeedReturns(t.lineFeedReturns);
     terminal.SetClearHomesCursor(t.clearHomesCursor);
+    terminal.SetWrapsAtOnce(t.wrapsAtOnce);
     terminal.Feed(renderer.StartSequence());
     for (int step = 0; step < 400; ++step) {
       const int action = static_cast<int>(random() % 7);

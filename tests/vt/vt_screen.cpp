@@ -73,12 +73,15 @@ void VtScreen::Feed(std::string_view bytes) {
         errors_.push_back("incomplete control sequence");
         return;
       }
+      if (bytes[end] != 'm') EndWrap("a control sequence", bytes[end] == 'H');
       Sequence(parameters, intermediate, bytes[end]);
       // REP repeats only a glyph written just before it.
       if (bytes[end] != 'b') lastGlyph_.clear();
       index = end + 1;
       continue;
     }
+    const bool glyph = byte >= 0x20 && byte != 0x7f;
+    if (!glyph) EndWrap("control byte " + std::to_string(byte));
     if (byte == '\r') {
       column_ = 1;
     } else if (byte == '\n') {
@@ -218,12 +221,34 @@ void VtScreen::Graphics(const std::vector<int>& values) {
 }
 
 void VtScreen::Put(std::string glyph) {
-  if (autoWrap_ && column_ == columns_) errors_.push_back("last column written with auto-wrap on");
+  if (wrapPending_) {
+    wrapPending_ = false;
+    column_ = 1;
+    LineFeed();
+  }
+  if (autoWrap_ && column_ == columns_ && row_ == rows_) {
+    errors_.push_back("bottom row's last column written with auto-wrap on");
+  }
   Cell& cell = cells_[static_cast<std::size_t>((row_ - 1) * columns_ + (column_ - 1))];
   cell = pen_;
   lastGlyph_ = glyph;
   cell.glyph = std::move(glyph);
-  if (column_ < columns_) ++column_;
+  if (column_ < columns_) {
+    ++column_;
+  } else if (autoWrap_ && wrapsAtOnce_) {
+    column_ = 1;
+    LineFeed();
+  } else if (autoWrap_) {
+    wrapPending_ = true;
+  }
+}
+
+void VtScreen::EndWrap(std::string_view what, bool settles) {
+  if (!wrapPending_) return;
+  wrapPending_ = false;
+  if (!settles) {
+    errors_.push_back(std::string(what) + " after a glyph in the last column with auto-wrap on");
+  }
 }
 
 void VtScreen::LineFeed() {

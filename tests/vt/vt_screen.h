@@ -13,6 +13,13 @@ namespace netmeridian::test_support {
 // records anything else as an error, so a test sees both what a terminal
 // would show and any byte it would not expect.
 //
+// With auto-wrap on, a glyph in the last column takes the cursor on to the
+// next row when the next glyph comes, as xterm does; until then anything
+// but a glyph, SGR or an absolute position is an error, since terminals
+// differ on where the cursor stands there. Writing the bottom row's last
+// column with auto-wrap on is an error too: a terminal that wraps at once
+// would scroll.
+//
 // Erased cells take the pen's colours; or, as GNU screen without background
 // colour erase, the default colours. An erase with blink or bold on is an
 // error: terminals differ on whether the erased cells keep them (the Linux
@@ -38,6 +45,9 @@ class VtScreen {
   // As DOS's ANSI.SYS and SyncTERM, whose ED 2 also takes the cursor to
   // the top left (xterm's leaves it where it is).
   void SetClearHomesCursor(bool homes) { clearHomesCursor_ = homes; }
+  // As the PC's ANSI driver, which takes the cursor to the next row as
+  // soon as the last column is written with auto-wrap on.
+  void SetWrapsAtOnce(bool atOnce) { wrapsAtOnce_ = atOnce; }
 
   const Cell& At(int row, int column) const;
   int Row() const { return row_; }
@@ -57,6 +67,9 @@ class VtScreen {
   void Graphics(const std::vector<int>& values);
   void Put(std::string glyph);
   void LineFeed();
+  // Something other than a glyph after a glyph in the last column with
+  // auto-wrap on: an error unless `settles` (an absolute position).
+  void EndWrap(std::string_view what, bool settles = false);
   // Blanks `count` cells from the cursor on, in the cursor's row.
   void EraseInRow(int row, int column, int count);
   Cell Erased() const;
@@ -66,6 +79,10 @@ class VtScreen {
   bool backgroundColourErase_;
   bool lineFeedReturns_ = false;
   bool clearHomesCursor_ = false;
+  bool wrapsAtOnce_ = false;
+  // A glyph went into the last column with auto-wrap on; the next goes to
+  // column 1 of the next row.
+  bool wrapPending_ = false;
   std::vector<Cell> cells_;
   Cell pen_;
   int row_ = 1;
