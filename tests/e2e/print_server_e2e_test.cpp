@@ -113,8 +113,9 @@ class PrintServer {
       ::execv(kDaemon, pointers.data());
       ::_exit(127);
     }
-    if (!Eventually([&] { return RunShell(Client("lpstat") + " -r >/dev/null 2>&1"); },
-                    seconds(20))) {
+    // lpstat -r exits 0 whether or not the scheduler answers: its words say.
+    const std::string answering = Client("lpstat") + " -r 2>/dev/null | grep -qx 'scheduler is running'";
+    if (!Eventually([&] { return RunShell(answering); }, seconds(20))) {
       return ::testing::AssertionFailure() << "cupsd did not answer on " << Address();
     }
     // The guide's queue, with the keeping backend for the printer.
