@@ -40,12 +40,21 @@ void ReplacePhoneList(ProgramSession& session, const std::function<void(const fs
   session.Send("214\r");
   const fs::path list = fs::canonical(session.Folder() / "fonelist.txt");
   const fs::path descriptors = "/proc/" + std::to_string(session.Pid()) + "/fd";
+  const bool fifo = fs::is_fifo(list);
   const auto readingTheList = [&] {
     std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(descriptors, error)) {
-      if (fs::read_symlink(entry.path(), error) == list) return true;
+    fs::directory_iterator entries(descriptors, error);
+    if (!error) {
+      for (const fs::directory_entry& entry : entries) {
+        if (fs::read_symlink(entry.path(), error) == list) return true;
+      }
+      return false;
     }
-    return false;
+    // An ordinary user may not look into a program that is not dumpable.
+    // Once it has read the Enter it does nothing but open and read the
+    // list, and the open of a FIFO that nobody writes is where it sleeps.
+    if (session.UnreadInput() != 0) return false;
+    return !fifo || ProcessState(session.Pid()) == 'S';
   };
   if (!Eventually(readingTheList)) {
     return ::testing::AssertionFailure() << "the program did not open " << list;
