@@ -23,6 +23,7 @@
 #include "shell/program_exit.h"
 #include "support/environment_setting.h"
 #include "support/program_end.h"
+#include "support/receiver_file_actions.h"
 #include "support/temp_folder.h"
 
 namespace netmeridian {
@@ -55,20 +56,14 @@ class RzOnALine {
     EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, toRz), 0);
     program_ = line[0];
     device_.emplace(program_, program_, protocol);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, toRz[1], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, toRz[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addchdir_np(&actions, downloads.c_str());
+    test_support::ReceiverFileActions actions(toRz[1], downloads);
     char rz[] = "rz";
     char quiet[] = "-q";
     char* arguments[] = {rz, quiet, nullptr};
     // rz needs nothing of the test's environment but the way to itself.
     std::string path = std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
     char* environment[] = {path.data(), nullptr};
-    EXPECT_EQ(::posix_spawnp(&rz_, "rz", &actions, nullptr, arguments, environment), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(::posix_spawnp(&rz_, "rz", actions.Get(), nullptr, arguments, environment), 0);
     ::close(toRz[1]);
     relay_ = std::thread([this, far = line[1], rzEnd = toRz[0]] { Relay(far, rzEnd); });
   }

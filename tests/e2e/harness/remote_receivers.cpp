@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "e2e/harness/child_process.h"
-
+#include "support/receiver_file_actions.h"
 
 namespace netmeridian::e2e {
 
@@ -180,14 +180,8 @@ std::string RelayToRz(const ProgramEnds& program, const fs::path& folder, const 
     result = ::testing::AssertionFailure() << "socketpair: " << std::strerror(errno);
     return {};
   }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, ends[1], STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  Child rz({"rz", "-q"}, &actions);
-  posix_spawn_file_actions_destroy(&actions);
+  test_support::ReceiverFileActions actions(ends[1], folder);
+  Child rz({"rz", "-q"}, actions.Get());
   ::close(ends[1]);
   const int line = ends[0];
   ::fcntl(line, F_SETFL, ::fcntl(line, F_GETFL) | O_NONBLOCK);
